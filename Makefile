@@ -1,0 +1,46 @@
+# Two commands for a newcomer: `make run` and `make test`. Both first install the
+# Debian packages that are missing (through sudo when not root), then build.
+
+BUILD_DIR ?= build
+BUILD_TYPE ?= RelWithDebInfo
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+# Build tools, Qt 6, fonts with Cyrillic letters (Arial and Courier New metric
+# twins, a fixed-pitch face for the report), the test frameworks, and the CUPS
+# queue that turns a print job into a PDF for the printing test.
+PACKAGES := build-essential cmake ninja-build pkg-config \
+	qt6-base-dev libgl-dev \
+	fonts-liberation2 fonts-dejavu-core \
+	libgtest-dev libbenchmark-dev \
+	cups cups-bsd printer-driver-cups-pdf poppler-utils
+
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: all deps build run test clean
+
+all: build
+
+deps:
+	@missing=$$(for p in $(PACKAGES); do \
+		dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed$$' || echo $$p; \
+	done); \
+	if [ -n "$$missing" ]; then \
+		echo "Installing:" $$missing; \
+		$(SUDO) apt-get update && \
+		DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
+	fi
+
+$(BUILD_DIR)/build.ninja:
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+
+build: deps $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	./$(BUILD_DIR)/shell/timbral
+
+test: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD_DIR)

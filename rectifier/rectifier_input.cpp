@@ -1,0 +1,17 @@
+#include "rectifier_input.h"
+
+bool RectifierInputPositive(const RectifierInput &in) {
+    return in.U > 0 && in.F > 0 && in.A > 0 && in.E > 0 && in.P > 0;
+}
+
+std::vector<std::string_view> RectifierWarnings(const RectifierInput &in) {
+    std::vector<std::string_view> warnings;
+    if (in.E < 3)
+        warnings.push_back("Выходное напряжение < 3 В.\nТочность расчета снижается.\n\nПродолжить?");
+    if (in.E * in.A > 500)
+        warnings.push_back(
+            "Выходная мощность превышает 500 Вт.\nТочность расчета снижается.\n\nПродолжить?");
+    if (in.F > 5000)
+        warnings.push_back("Частота > 5 кГц. Точность расчета снижается.\n\nПродолжить?");
+    return warnings;
+}

@@ -1,0 +1,56 @@
+#include "report_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+TEST(ReportLine, PadsCyrillicLabelByCharactersNotBytes) {
+    const std::string line = ReportLine("Выпрямленный ток, А", 1.0, 2);
+    EXPECT_EQ(line, "  Выпрямленный ток, А                            1.00\r\n");
+    EXPECT_EQ(CharCount(line), 53u + 2u);
+}
+
+struct FixedCase {
+    double value;
+    int decimals;
+    const char *expected;
+};
+
+void PrintTo(const FixedCase &c, std::ostream *os) { *os << c.value << " with " << c.decimals << " decimals"; }
+
+class FixedFormat : public testing::TestWithParam<FixedCase> {};
+
+TEST_P(FixedFormat, MatchesPrintfWithAPoint) {
+    const FixedCase c = GetParam();
+    EXPECT_EQ(FormatFixed(c.value, c.decimals, 6), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FixedFormat,
+    testing::Values(FixedCase{15.8128, 2, " 15.81"}, FixedCase{0.0604, 3, " 0.060"},
+                    FixedCase{2960.248, 0, "  2960"}, FixedCase{-186.4, 0, "  -186"},
+                    FixedCase{0.036, 4, "0.0360"}, FixedCase{993.5185, 2, "993.52"},
+                    FixedCase{10003.53, 0, " 10004"}, FixedCase{1234567.891, 2, "1234567.89"},
+                    FixedCase{-0.001, 2, " -0.00"}, FixedCase{4687.5, 0, "  4688"}));
+
+TEST(ReportLine, WideValueWidensTheLineAndKeepsEveryDigit) {
+    const std::string line = ReportLine("Емкость конденсатора, мкФ", 123456789.0, 0);
+    EXPECT_EQ(line, "  Емкость конденсатора, мкФ                    123456789\r\n");
+    // The largest double prints all its 309 digits: nothing is cut.
+    const std::string huge = FormatFixed(std::numeric_limits<double>::max(), 2, 6);
+    EXPECT_EQ(huge.size(), 309u + 3u);
+    EXPECT_EQ(huge.substr(0, 6), "179769");
+}
+
+TEST(ReportLine, EndsAsAsked) {
+    EXPECT_EQ(ReportLine("КПД", 0.7687, 2, ""), "  КПД" + std::string(42, ' ') + "  0.77");
+    EXPECT_EQ(ReportLine("Выделяемая мощность, Вт", 0.3, 3, "\r\n\r\n"),
+              "  Выделяемая мощность, Вт                       0.300\r\n\r\n");
+}
+
+TEST(ReportLine, WholeNumbers) {
+    EXPECT_EQ(ReportLineWhole("Частота напряжения питания, Гц", 50),
+              "  Частота напряжения питания, Гц                   50\r\n");
+    EXPECT_EQ(FormatWhole(-2147483648LL, 6), "-2147483648");
+}
