@@ -2,4 +2,6 @@
 
 #include <QDate>
 
-QString TodayText() { return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")); }
+QString TodayText() {
+    return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+}

@@ -21,7 +21,9 @@ Dialogs &CurrentDialogs() {
     return installed ? *installed : real;
 }
 
-void SetDialogs(Dialogs *dialogs) { installed = dialogs; }
+void SetDialogs(Dialogs *dialogs) {
+    installed = dialogs;
+}
 
 void MessageBoxDialogs::showError(const QString &text) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Ошибка"), text);

@@ -29,6 +29,12 @@ public:
     void showFailure(const QString &message) override;
 };
 
-inline void ShowError(const QString &text) { CurrentDialogs().showError(text); }
-inline bool AskWarning(const QString &text) { return CurrentDialogs().askWarning(text); }
-inline void ShowFailure(const QString &message) { CurrentDialogs().showFailure(message); }
+inline void ShowError(const QString &text) {
+    CurrentDialogs().showError(text);
+}
+inline bool AskWarning(const QString &text) {
+    return CurrentDialogs().askWarning(text);
+}
+inline void ShowFailure(const QString &message) {
+    CurrentDialogs().showFailure(message);
+}

@@ -18,7 +18,9 @@ const std::array<InductiveRow, kInductiveSchemes.size()> InductiveCoefficients =
 }};
 // clang-format on
 
-bool InductiveAsksRipple(int s, double P) { return (s == 3 || s == 4) && P < 0.07; }
+bool InductiveAsksRipple(int s, double P) {
+    return (s == 3 || s == 4) && P < 0.07;
+}
 
 InductiveResult ComputeInductive(int s, const RectifierInput &in) {
     const InductiveRow &k = InductiveCoefficients.at(static_cast<std::size_t>(s));

@@ -7,7 +7,8 @@ bool RectifierInputPositive(const RectifierInput &in) {
 std::vector<std::string_view> RectifierWarnings(const RectifierInput &in) {
     std::vector<std::string_view> warnings;
     if (in.E < 3)
-        warnings.push_back("Выходное напряжение < 3 В.\nТочность расчета снижается.\n\nПродолжить?");
+        warnings.push_back(
+            "Выходное напряжение < 3 В.\nТочность расчета снижается.\n\nПродолжить?");
     if (in.E * in.A > 500)
         warnings.push_back(
             "Выходная мощность превышает 500 Вт.\nТочность расчета снижается.\n\nПродолжить?");

@@ -44,9 +44,8 @@ std::string PadRight(std::string_view utf8, std::size_t width) {
 std::string FormatFixed(double value, int decimals, int width) {
     // Room for the 309 integer digits of the largest double, sign, point and decimals.
     std::array<char, 400> buffer;
-    const auto [end, ec] =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                      std::chars_format::fixed, decimals);
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                         std::chars_format::fixed, decimals);
     if (ec != std::errc())
         return PadLeft("?", width);
     return PadLeft(std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())),

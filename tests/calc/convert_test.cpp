@@ -10,7 +10,9 @@ struct RealCase {
     double expected;
 };
 
-void PrintTo(const RealCase &c, std::ostream *os) { *os << '"' << c.text << '"'; }
+void PrintTo(const RealCase &c, std::ostream *os) {
+    *os << '"' << c.text << '"';
+}
 
 class RealConversion : public testing::TestWithParam<RealCase> {};
 
@@ -53,11 +55,15 @@ struct IntCase {
     int expected;
 };
 
-void PrintTo(const IntCase &c, std::ostream *os) { *os << '"' << c.text << '"'; }
+void PrintTo(const IntCase &c, std::ostream *os) {
+    *os << '"' << c.text << '"';
+}
 
 class IntConversion : public testing::TestWithParam<IntCase> {};
 
-TEST_P(IntConversion, Accepts) { EXPECT_EQ(StrToInt(GetParam().text), GetParam().expected); }
+TEST_P(IntConversion, Accepts) {
+    EXPECT_EQ(StrToInt(GetParam().text), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(Texts, IntConversion,
                          testing::Values(IntCase{"50", 50}, IntCase{"-3", -3}, IntCase{"+8", 8},

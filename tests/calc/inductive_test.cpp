@@ -10,7 +10,9 @@
 
 namespace {
 
-RectifierInput Defaults() { return RectifierInput{220, 50, 9, 1, 0.03}; }
+RectifierInput Defaults() {
+    return RectifierInput{220, 50, 9, 1, 0.03};
+}
 
 } // namespace
 
@@ -36,7 +38,9 @@ struct PrintedCase {
     std::vector<std::string> values;
 };
 
-void PrintTo(const PrintedCase &c, std::ostream *os) { *os << "scheme " << c.scheme; }
+void PrintTo(const PrintedCase &c, std::ostream *os) {
+    *os << "scheme " << c.scheme;
+}
 
 class InductivePrinted : public testing::TestWithParam<PrintedCase> {};
 
@@ -47,14 +51,13 @@ TEST_P(InductivePrinted, DefaultInputs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Schemes, InductivePrinted,
-    testing::Values(PrintedCase{0,
-                                {"15.81", "13.10", "0.707", "0.060", "37.04", "0.50", "1.00",
-                                 "0.300", "19.11", "11.80", "18.52", "2960", "18.52", "2.80",
-                                 "0.50", "10.40"}},
-                    PrintedCase{2,
-                                {"15.79", "10.00", "0.580", "0.021", "24.50", "0.33", "1.00",
-                                 "0.200", "4.78", "11.70", "14.14", "1964", "14.14", "2.70",
-                                 "0.50", "10.35"}}));
+    testing::Values(
+        PrintedCase{0,
+                    {"15.81", "13.10", "0.707", "0.060", "37.04", "0.50", "1.00", "0.300", "19.11",
+                     "11.80", "18.52", "2960", "18.52", "2.80", "0.50", "10.40"}},
+        PrintedCase{2,
+                    {"15.79", "10.00", "0.580", "0.021", "24.50", "0.33", "1.00", "0.200", "4.78",
+                     "11.70", "14.14", "1964", "14.14", "2.70", "0.50", "10.35"}}));
 
 TEST(Inductive, SchemeZeroResultTextByteForByte) {
     const std::string expected = "\r\n"
@@ -84,8 +87,8 @@ TEST(Inductive, SchemeZeroResultTextByteForByte) {
 }
 
 TEST(Inductive, SixPulseSchemesShareChokeAndCapacitor) {
-    for (const RectifierInput in :
-         {Defaults(), RectifierInput{127, 400, 27, 2, 0.1}, RectifierInput{380, 60, 48, 7.5, 0.08}}) {
+    for (const RectifierInput in : {Defaults(), RectifierInput{127, 400, 27, 2, 0.1},
+                                    RectifierInput{380, 60, 48, 7.5, 0.08}}) {
         const InductiveResult r3 = ComputeInductive(3, in);
         for (const int s : {4, 5}) {
             const InductiveResult r = ComputeInductive(s, in);

@@ -14,7 +14,9 @@ constexpr std::string_view kHighPower =
 constexpr std::string_view kHighFrequency =
     "Частота > 5 кГц. Точность расчета снижается.\n\nПродолжить?";
 
-RectifierInput Defaults() { return RectifierInput{220, 50, 9, 1, 0.03}; }
+RectifierInput Defaults() {
+    return RectifierInput{220, 50, 9, 1, 0.03};
+}
 
 } // namespace
 
@@ -26,7 +28,9 @@ struct WarningCase {
     std::vector<std::string_view> expected;
 };
 
-void PrintTo(const WarningCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const WarningCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class Warnings : public testing::TestWithParam<WarningCase> {};
 
@@ -48,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                     WarningCase{"power_501", 100, 5.01, 50, {kHighPower}},
                     WarningCase{"F_5000_is_not_high", 9, 1, 5000, {}},
                     WarningCase{"F_5001", 9, 1, 5001, {kHighFrequency}},
-                    WarningCase{"all_three", 2, 300, 6000, {kLowVoltage, kHighPower, kHighFrequency}}),
+                    WarningCase{
+                        "all_three", 2, 300, 6000, {kLowVoltage, kHighPower, kHighFrequency}}),
     [](const testing::TestParamInfo<WarningCase> &info) { return info.param.name; });
 
 TEST(RectifierInputPositive, EveryFieldMustBeStrictlyPositive) {
@@ -57,11 +62,21 @@ TEST(RectifierInputPositive, EveryFieldMustBeStrictlyPositive) {
         for (const double bad : {0.0, -1.0}) {
             RectifierInput in = Defaults();
             switch (field) {
-            case 0: in.U = bad; break;
-            case 1: in.F = static_cast<int>(bad); break;
-            case 2: in.E = bad; break;
-            case 3: in.A = bad; break;
-            case 4: in.P = bad; break;
+            case 0:
+                in.U = bad;
+                break;
+            case 1:
+                in.F = static_cast<int>(bad);
+                break;
+            case 2:
+                in.E = bad;
+                break;
+            case 3:
+                in.A = bad;
+                break;
+            case 4:
+                in.P = bad;
+                break;
             }
             EXPECT_FALSE(RectifierInputPositive(in)) << "field " << field << " = " << bad;
         }

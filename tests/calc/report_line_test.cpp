@@ -17,7 +17,9 @@ struct FixedCase {
     const char *expected;
 };
 
-void PrintTo(const FixedCase &c, std::ostream *os) { *os << c.value << " with " << c.decimals << " decimals"; }
+void PrintTo(const FixedCase &c, std::ostream *os) {
+    *os << c.value << " with " << c.decimals << " decimals";
+}
 
 class FixedFormat : public testing::TestWithParam<FixedCase> {};
 

@@ -1,0 +1,527 @@
+#include "Mainform.h"
+
+#include "date.h"
+#include "dialogs.h"
+#include "fields.h"
+#include "guard.h"
+#include "inductive.h"
+#include "rectifier_input.h"
+#include "report.h"
+#include "report_font.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <array>
+#include <string_view>
+
+TApp *App = nullptr;
+
+namespace {
+
+// The client area of an 800 × 494 window with a 4-pixel border and a 19-pixel
+// caption: every position below is relative to it and is not scaled.
+constexpr int kClientWidth = 792;
+constexpr int kClientHeight = 467;
+
+QString Text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QFont PixelFont(const QString &family, int pixels, bool bold = false) {
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+constexpr std::array<std::string_view, 2> kReactions = {"индуктивная", "ёмкостная"};
+
+// Lists whose calculations are not in yet.
+constexpr std::array<std::string_view, 7> kCapacitiveSchemes = {
+    "однополупериодная",
+    "однополупериодная двухфазная С.Т.",
+    "двухполупериодная однофазная мостовая",
+    "двухполупериодная однофазная удвоения",
+    "однополупериодная трехфазная",
+    "двухполупериодная трехфазная звезда",
+    "двухполупериодная трехфазная треугольник",
+};
+constexpr std::array<std::string_view, 2> kRectFormInductiveSchemes = {"со средней точкой",
+                                                                       "мостовая"};
+constexpr std::array<std::string_view, 3> kStabilizerTypes = {"понижающий", "полярно-инвертирующий",
+                                                              "повышающий"};
+
+const QString kArial = QStringLiteral("Arial");
+const QString kSansSerif = QStringLiteral("MS Sans Serif");
+
+template <class Widget>
+Widget *Make(QWidget *parent, const char *name, int left, int top, int width, int height) {
+    auto *widget = new Widget(parent);
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+// A label that takes the size of its text, as a caption does.
+QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text, int left, int top,
+                  const QFont *font = nullptr) {
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    if (font)
+        label->setFont(*font);
+    label->adjustSize();
+    label->move(left, top);
+    return label;
+}
+
+QLabel *MakeHeading(QWidget *parent, const char *name, const QString &text, int left, int top) {
+    QFont font = PixelFont(kArial, 15, true);
+    font.setUnderline(true);
+    QLabel *label = MakeLabel(parent, name, text, left, top, &font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(64, 0, 128));
+    label->setPalette(palette);
+    return label;
+}
+
+QComboBox *MakeList(QWidget *parent, const char *name, int left, int top, int width, int height,
+                    int fontPixels, const auto &items) {
+    auto *combo = Make<QComboBox>(parent, name, left, top, width, height);
+    combo->setEditable(false);
+    combo->setFont(PixelFont(kArial, fontPixels));
+    for (const std::string_view item : items)
+        combo->addItem(Text(item));
+    return combo;
+}
+
+QPushButton *MakeCalcButton(QWidget *parent, const char *name, int left, int top) {
+    auto *button = Make<QPushButton>(parent, name, left, top, 90, 25);
+    button->setText(QStringLiteral("РАСЧЁТ"));
+    button->setFont(PixelFont(kSansSerif, 11, true));
+    return button;
+}
+
+QPlainTextEdit *MakeMemo(QWidget *parent, const char *name) {
+    auto *memo = Make<QPlainTextEdit>(parent, name, 352, 39, 409, 330);
+    memo->setFont(ReportFont());
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setTabChangesFocus(true);
+    return memo;
+}
+
+// Tabs padded as narrowly as the classic look pads them, so that the three
+// rectifier kinds fit side by side in their 285-pixel page control.
+class CompactTabStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override {
+        if (metric == PM_TabBarTabHSpace)
+            return 12;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+// One input row of a page: caption, edit and unit label.
+struct InputRow {
+    const char *captionName;
+    const char *caption;
+    int captionLeft;
+    int captionTop;
+    QLineEdit *TApp::*edit;
+    const char *editName;
+    int editTop;
+    const char *initialText;
+    const char *unitName; // nullptr: the row has no unit
+    const char *unit;
+    int unitTop;
+};
+
+// A printer, drawn rather than loaded so that the button needs no file.
+QIcon PrinterIcon() {
+    const QIcon themed = QIcon::fromTheme(QStringLiteral("document-print"));
+    if (!themed.isNull())
+        return themed;
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(QColor(40, 40, 40));
+    painter.setBrush(Qt::white);
+    painter.drawRect(4, 1, 7, 5); // paper going in
+    painter.setBrush(QColor(150, 150, 150));
+    painter.drawRect(1, 6, 13, 6); // body
+    painter.setBrush(Qt::white);
+    painter.drawRect(4, 10, 7, 5); // paper coming out
+    painter.setPen(QColor(0, 160, 0));
+    painter.drawPoint(12, 8);
+    return QIcon(pixmap);
+}
+
+// The memo's text with the CR LF line ends of the report texts.
+QString MemoText(const QPlainTextEdit *memo) {
+    QString text = memo->toPlainText();
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text;
+}
+
+} // namespace
+
+TApp::TApp(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("App"));
+    setWindowTitle(QStringLiteral("Тимбрал"));
+    // System menu and minimize, no maximize; the border still resizes.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(PixelFont(kSansSerif, 10));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    BuildWindow();
+    resize(kClientWidth, kClientHeight);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    FormCreate(this);
+}
+
+TApp::~TApp() {
+    if (App == this)
+        App = nullptr;
+}
+
+void TApp::BuildWindow() {
+    PageControl1 = Make<QTabWidget>(this, "PageControl1", 0, 0, kClientWidth, kClientHeight);
+    PageControl1->setFont(PixelFont(kArial, 15));
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("Выпрямитель"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Стабилизатор"));
+    BuildRectifierPage(TabSheet1);
+    BuildStabilizerPage(TabSheet2);
+
+    // Drawn over the page control, so they show with either page in front.
+    btnExit = Make<QPushButton>(this, "btnExit", 24, 422, 93, 29);
+    btnExit->setText(QStringLiteral("Выход"));
+    btnExit->setFont(PixelFont(kArial, 15));
+    btnPrint = Make<QPushButton>(this, "btnPrint", 677, 36, 89, 25);
+    btnPrint->setText(QStringLiteral("Печать"));
+    btnPrint->setIcon(PrinterIcon());
+    btnPrint->setIconSize(QSize(16, 16));
+    editZakaz = Make<QLineEdit>(this, "editZakaz", 356, 426, 197, 24);
+    const QFont smallFont = PixelFont(QFont().family(), 8);
+    StaticText1 = Make<QLabel>(this, "StaticText1", 354, 405, 70, 20);
+    StaticText1->setText(QStringLiteral("Заказчик:"));
+    StaticText1->setFont(smallFont);
+    StaticText2 = Make<QLabel>(this, "StaticText2", 583, 405, 97, 20);
+    StaticText2->setText(QStringLiteral("Разработчик:"));
+    StaticText2->setFont(smallFont);
+    editDeveloper = Make<QLineEdit>(this, "editDeveloper", 584, 426, 183, 24);
+
+    SetTabOrder();
+
+    Wire(btnInductive, &QPushButton::clicked, &TApp::btnInductiveClick);
+    Wire(btnCapacity, &QPushButton::clicked, &TApp::btnCapacityClick);
+    Wire(comboReaction, &QComboBox::activated, &TApp::comboReactionChange);
+    Wire(btnRF, &QPushButton::clicked, &TApp::btnRFClick);
+    Wire(comboStabilizer, &QComboBox::activated, &TApp::comboReactionChange);
+    Wire(btnStabilizer, &QPushButton::clicked, &TApp::btnStabilizerClick);
+    Wire(checkInputRectifier, &QCheckBox::clicked, &TApp::checkInputRectifierClick);
+    Wire(checkInputStabilizer, &QCheckBox::clicked, &TApp::checkInputStabilizerClick);
+    Wire(btnPrint, &QPushButton::clicked, &TApp::btnPrintClick);
+    Wire(btnExit, &QPushButton::clicked, &TApp::btnExitClick);
+}
+
+void TApp::BuildRectifierPage(QWidget *page) {
+    static const std::array<InputRow, 5> rows = {{
+        {"Label1", "Напряжение сети питания", 21, 41, &TApp::editU, "editU", 39, "220", "Label6",
+         "В", 41},
+        {"Label2", "Частота напряжения питания", 20, 66, &TApp::editF, "editF", 64, "50", "Label7",
+         "Гц", 66},
+        {"Label3", "Выпрямленное напряжение", 21, 91, &TApp::editE, "editE", 89, "9", "Label8", "В",
+         91},
+        {"Label4", "Выпрямленный ток", 21, 115, &TApp::editA, "editA", 114, "1", "Label9", "А",
+         115},
+        {"Label5", "Коэффициент пульсаций", 21, 140, &TApp::editP, "editP", 139, "0,03", nullptr,
+         nullptr, 0},
+    }};
+    for (const InputRow &row : rows) {
+        MakeLabel(page, row.captionName, QString::fromUtf8(row.caption), row.captionLeft,
+                  row.captionTop);
+        QLineEdit *edit = Make<QLineEdit>(page, row.editName, 259, row.editTop, 46, 25);
+        edit->setText(QString::fromUtf8(row.initialText));
+        this->*row.edit = edit;
+        if (row.unitName)
+            MakeLabel(page, row.unitName, QString::fromUtf8(row.unit), 311, row.unitTop);
+    }
+    MakeHeading(page, "Label12", QStringLiteral("Исходные данные"), 21, 13);
+    MakeHeading(page, "Label11", QStringLiteral("Результаты расчёта"), 354, 13);
+    checkInputRectifier = Make<QCheckBox>(page, "checkInputRectifier", 520, 14, 121, 17);
+    checkInputRectifier->setText(QStringLiteral("+ вх. данные"));
+    memoRectifier = MakeMemo(page, "memoRectifier");
+
+    PageControl2 = Make<QTabWidget>(page, "PageControl2", 21, 188, 285, 180);
+    const QFont tabFont = PixelFont(kArial, 12);
+    PageControl2->setFont(tabFont);
+    auto *tabStyle = new CompactTabStyle;
+    tabStyle->setParent(PageControl2->tabBar());
+    PageControl2->tabBar()->setStyle(tabStyle);
+    const QFont captionFont = PixelFont(kArial, 15);
+
+    tabInduc = new QWidget;
+    tabInduc->setObjectName(QStringLiteral("tabInduc"));
+    PageControl2->addTab(tabInduc, QStringLiteral("с индукт. н."));
+    MakeLabel(tabInduc, "Label10", QStringLiteral("Схема"), 15, 20, &captionFont);
+    comboScheme = MakeList(tabInduc, "comboScheme", 15, 47, 242, 21, 10, kInductiveSchemes);
+    btnInductive = MakeCalcButton(tabInduc, "btnInductive", 168, 114);
+
+    tabCapacity = new QWidget;
+    tabCapacity->setObjectName(QStringLiteral("tabCapacity"));
+    PageControl2->addTab(tabCapacity, QStringLiteral("с ёмк. н."));
+    MakeLabel(tabCapacity, "Label13", QStringLiteral("Схема"), 15, 20, &captionFont);
+    comboSchemeC = MakeList(tabCapacity, "comboSchemeC", 15, 47, 242, 21, 10, kCapacitiveSchemes);
+    btnCapacity = MakeCalcButton(tabCapacity, "btnCapacity", 168, 114);
+
+    tabRectForm = new QWidget;
+    tabRectForm->setObjectName(QStringLiteral("tabRectForm"));
+    tabRectForm->setFont(tabFont);
+    PageControl2->addTab(tabRectForm, QStringLiteral("пит. напр. прям. формы"));
+    MakeLabel(tabRectForm, "Label15", QStringLiteral("Реакция нагрузки"), 15, 20, &captionFont);
+    comboReaction = MakeList(tabRectForm, "comboReaction", 144, 20, 112, 24, 13, kReactions);
+    MakeLabel(tabRectForm, "Label14", QStringLiteral("Схема"), 15, 47, &captionFont);
+    comboSchemeRF =
+        MakeList(tabRectForm, "comboSchemeRF", 15, 67, 242, 21, 10, kRectFormInductiveSchemes);
+    MakeLabel(tabRectForm, "Label16", QStringLiteral("Скважность"), 15, 95, &captionFont);
+    editSkvazhnost = Make<QLineEdit>(tabRectForm, "editSkvazhnost", 15, 116, 82, 23);
+    editSkvazhnost->setFont(tabFont);
+    editSkvazhnost->setText(QStringLiteral("2"));
+    btnRF = MakeCalcButton(tabRectForm, "btnRF", 168, 114);
+}
+
+void TApp::BuildStabilizerPage(QWidget *page) {
+    static const std::array<InputRow, 7> rows = {{
+        {"Label17", "Входное напряжение", 21, 41, &TApp::editS_E2, "editS_E2", 39, "27", "Label22",
+         "В", 41},
+        {"Label18", "Выходное напряжение", 20, 66, &TApp::editS_E1, "editS_E1", 64, "5", "Label28",
+         "В", 65},
+        {"Label19", "Рабочая частота", 21, 91, &TApp::editS_F, "editS_F", 89, "10", "Label23",
+         "кГц", 90},
+        {"Label20", "Напряжение пульсаций", 21, 115, &TApp::editS_UP, "editS_UP", 114, "0,01",
+         "Label24", "В", 115},
+        {"Label21", "Минимальный ток нагрузки", 21, 140, &TApp::editS_YM, "editS_YM", 139, "1",
+         "Label25", "А", 140},
+        {"Label29", "Номинальный ток нагрузки", 21, 165, &TApp::editS_Y0, "editS_Y0", 164, "3",
+         "Label30", "А", 165},
+        {"Label31", "Коэф. пульсаций входного. напр.", 21, 191, &TApp::editS_A, "editS_A", 190,
+         "0,1", nullptr, nullptr, 0},
+    }};
+    for (const InputRow &row : rows) {
+        MakeLabel(page, row.captionName, QString::fromUtf8(row.caption), row.captionLeft,
+                  row.captionTop);
+        QLineEdit *edit = Make<QLineEdit>(page, row.editName, 259, row.editTop, 46, 25);
+        edit->setText(QString::fromUtf8(row.initialText));
+        this->*row.edit = edit;
+        if (row.unitName)
+            MakeLabel(page, row.unitName, QString::fromUtf8(row.unit), 311, row.unitTop);
+    }
+    MakeHeading(page, "Label26", QStringLiteral("Исходные данные"), 21, 13);
+    MakeHeading(page, "Label27", QStringLiteral("Результаты расчёта"), 354, 13);
+    checkInputStabilizer = Make<QCheckBox>(page, "checkInputStabilizer", 520, 14, 121, 17);
+    checkInputStabilizer->setText(QStringLiteral("+ вх. данные"));
+    memoStabilizer = MakeMemo(page, "memoStabilizer");
+
+    PageControl3 = Make<QTabWidget>(page, "PageControl3", 21, 235, 285, 133);
+    PageControl3->setFont(PixelFont(kArial, 12));
+    TabSheet3 = new QWidget;
+    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+    PageControl3->addTab(TabSheet3, QStringLiteral("Тип"));
+    comboStabilizer = MakeList(TabSheet3, "comboStabilizer", 15, 23, 242, 24, 13, kStabilizerTypes);
+    btnStabilizer = MakeCalcButton(TabSheet3, "btnStabilizer", 168, 67);
+}
+
+void TApp::SetTabOrder() {
+    // Page by page, each container's controls in their order, as Tab walks them;
+    // controls on pages not in front are skipped.
+    const std::array<QWidget *, 31> chain = {
+        PageControl1,
+        PageControl2,
+        comboScheme,
+        btnInductive,
+        comboSchemeC,
+        btnCapacity,
+        comboSchemeRF,
+        btnRF,
+        comboReaction,
+        editSkvazhnost,
+        editU,
+        editF,
+        editE,
+        editA,
+        editP,
+        memoRectifier,
+        checkInputRectifier,
+        editS_E2,
+        editS_E1,
+        editS_F,
+        editS_UP,
+        editS_YM,
+        memoStabilizer,
+        editS_Y0,
+        editS_A,
+        PageControl3,
+        comboStabilizer,
+        btnStabilizer,
+        checkInputStabilizer,
+        btnExit,
+        btnPrint,
+    };
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+    setTabOrder(btnPrint, editZakaz);
+    setTabOrder(editZakaz, editDeveloper);
+}
+
+template <class Control, class Signal>
+void TApp::Wire(Control *control, Signal signal, void (TApp::*handler)(QObject *)) {
+    connect(control, signal, this,
+            [this, control, handler] { Guarded([&] { (this->*handler)(control); }); });
+}
+
+void TApp::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    PageControl1->setGeometry(rect());
+}
+
+void TApp::FormCreate(QObject *) {
+    for (QComboBox *combo :
+         {comboScheme, comboSchemeC, comboSchemeRF, comboReaction, comboStabilizer})
+        combo->setCurrentIndex(0);
+}
+
+bool TApp::ReadRectifierInput(RectifierInput &in) {
+    // Every field is converted before any check; the current before the voltage.
+    in.U = ToReal(editU->text());
+    in.F = ToWhole(editF->text());
+    in.A = ToReal(editA->text());
+    in.E = ToReal(editE->text());
+    in.P = ToReal(editP->text());
+    if (!RectifierInputPositive(in)) {
+        ShowError(Text(kRectifierNotPositive));
+        return false;
+    }
+    for (const std::string_view warning : RectifierWarnings(in))
+        if (!AskWarning(Text(warning)))
+            return false;
+    return true;
+}
+
+void TApp::btnInductiveClick(QObject *) {
+    const int s = comboScheme->currentIndex();
+    RectifierInput in;
+    if (!ReadRectifierInput(in))
+        return;
+    if (InductiveAsksRipple(s, in.P) && !AskWarning(Text(kInductiveRippleQuestion)))
+        return;
+    const InductiveResult r = ComputeInductive(s, in);
+    MakeRectifierHeader();
+    const std::string text = FormatInductiveResult(r);
+    resultRectifier = Text(text);
+    checkInputRectifierClick(nullptr);
+}
+
+void TApp::btnCapacityClick(QObject *) {}
+
+void TApp::comboReactionChange(QObject *) {}
+
+void TApp::btnRFClick(QObject *) {}
+
+void TApp::btnStabilizerClick(QObject *) {}
+
+void TApp::MakeRectifierHeader() {
+    RectifierEcho echo;
+    echo.U = ToReal(editU->text());
+    echo.F = ToWhole(editF->text());
+    if (const std::optional<int> whole = TryWhole(editE->text()))
+        echo.E = *whole;
+    else
+        echo.E = ToReal(editE->text());
+    echo.A = ToReal(editA->text());
+    echo.P = ToReal(editP->text());
+
+    const QWidget *page = PageControl2->currentWidget();
+    RectifierPage kind = RectifierPage::Inductive;
+    QString scheme = comboScheme->currentText();
+    if (page == tabCapacity) {
+        kind = RectifierPage::Capacitive;
+        scheme = comboSchemeC->currentText();
+    } else if (page == tabRectForm) {
+        kind = RectifierPage::RectForm;
+        scheme = comboSchemeRF->currentText();
+        echo.Q = ToReal(editSkvazhnost->text());
+    }
+    const std::string title = RectifierTitle(kind, comboReaction->currentIndex() == 0);
+    headerRectifier = Text(RectifierHeader(title, scheme.toStdString(), echo));
+}
+
+void TApp::MakeStabilizerHeader() {
+    StabilizerEcho echo;
+    echo.E2 = ToReal(editS_E2->text());
+    echo.E1 = ToReal(editS_E1->text());
+    echo.F = ToWhole(editS_F->text());
+    echo.UP = ToReal(editS_UP->text());
+    echo.YM = ToReal(editS_YM->text());
+    echo.Y0 = ToReal(editS_Y0->text());
+    echo.A = ToReal(editS_A->text());
+    const QString type = comboStabilizer->currentText().toUpper();
+    headerStabilizer = Text(StabilizerHeader(type.toStdString(), echo));
+}
+
+void TApp::RefreshMemo(QPlainTextEdit *memo, const QCheckBox *check, const QString &header,
+                       const QString &result) {
+    if (!check->isChecked()) {
+        memo->setPlainText(result);
+        return;
+    }
+    QString text = header + result;
+    if (!result.isEmpty())
+        text += Text(ReportFooter(editZakaz->text().toStdString(),
+                                  editDeveloper->text().toStdString(), TodayText().toStdString()));
+    memo->setPlainText(text);
+}
+
+void TApp::checkInputRectifierClick(QObject *) {
+    RefreshMemo(memoRectifier, checkInputRectifier, headerRectifier, resultRectifier);
+}
+
+void TApp::checkInputStabilizerClick(QObject *) {
+    RefreshMemo(memoStabilizer, checkInputStabilizer, headerStabilizer, resultStabilizer);
+}
+
+void TApp::btnPrintClick(QObject *) {
+    PrintText(
+        MemoText(PageControl1->currentWidget() == TabSheet1 ? memoRectifier : memoStabilizer));
+}
+
+void TApp::PrintText(QString) {}
+
+void TApp::btnExitClick(QObject *) {
+    close();
+}

@@ -1,0 +1,117 @@
+// The one window of the program: every input, list, button and report memo, and
+// every handler.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+struct RectifierInput;
+
+class TApp : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TApp(QWidget *parent = nullptr);
+    ~TApp() override;
+
+    // The four report texts (CR LF line ends), empty until the first calculation.
+    const QString &ResultRectifier() const { return resultRectifier; }
+    const QString &HeaderRectifier() const { return headerRectifier; }
+    const QString &ResultStabilizer() const { return resultStabilizer; }
+    const QString &HeaderStabilizer() const { return headerStabilizer; }
+
+    // Handlers. Each takes the control that raised its event; the memo refreshes
+    // double as plain operations that the calculations call with no sender.
+    void FormCreate(QObject *Sender);
+    void btnInductiveClick(QObject *Sender);
+    void btnCapacityClick(QObject *Sender);
+    void comboReactionChange(QObject *Sender);
+    void btnRFClick(QObject *Sender);
+    void btnStabilizerClick(QObject *Sender);
+    void checkInputRectifierClick(QObject *Sender);
+    void checkInputStabilizerClick(QObject *Sender);
+    void btnPrintClick(QObject *Sender);
+    void btnExitClick(QObject *Sender);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void BuildWindow();
+    void BuildRectifierPage(QWidget *page);
+    void BuildStabilizerPage(QWidget *page);
+    void SetTabOrder();
+    template <class Control, class Signal>
+    void Wire(Control *control, Signal signal, void (TApp::*handler)(QObject *));
+
+    // Reads, converts and checks the five rectifier inputs, asking the warnings
+    // that apply; false when the calculation must stop.
+    bool ReadRectifierInput(RectifierInput &in);
+    void MakeRectifierHeader();
+    void MakeStabilizerHeader();
+    void RefreshMemo(QPlainTextEdit *memo, const QCheckBox *check, const QString &header,
+                     const QString &result);
+    void PrintText(QString text);
+
+    QString resultRectifier;
+    QString headerRectifier;
+    QString resultStabilizer;
+    QString headerStabilizer;
+
+    // Controls on the window itself, over the page control.
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *TabSheet1 = nullptr;
+    QWidget *TabSheet2 = nullptr;
+    QPushButton *btnExit = nullptr;
+    QPushButton *btnPrint = nullptr;
+    QLineEdit *editZakaz = nullptr;
+    QLabel *StaticText1 = nullptr;
+    QLabel *StaticText2 = nullptr;
+    QLineEdit *editDeveloper = nullptr;
+
+    // Rectifier page.
+    QLineEdit *editU = nullptr;
+    QLineEdit *editF = nullptr;
+    QLineEdit *editE = nullptr;
+    QLineEdit *editA = nullptr;
+    QLineEdit *editP = nullptr;
+    QCheckBox *checkInputRectifier = nullptr;
+    QPlainTextEdit *memoRectifier = nullptr;
+    QTabWidget *PageControl2 = nullptr;
+    QWidget *tabInduc = nullptr;
+    QWidget *tabCapacity = nullptr;
+    QWidget *tabRectForm = nullptr;
+    QComboBox *comboScheme = nullptr;
+    QPushButton *btnInductive = nullptr;
+    QComboBox *comboSchemeC = nullptr;
+    QPushButton *btnCapacity = nullptr;
+    QComboBox *comboReaction = nullptr;
+    QComboBox *comboSchemeRF = nullptr;
+    QLineEdit *editSkvazhnost = nullptr;
+    QPushButton *btnRF = nullptr;
+
+    // Stabilizer page.
+    QLineEdit *editS_E2 = nullptr;
+    QLineEdit *editS_E1 = nullptr;
+    QLineEdit *editS_F = nullptr;
+    QLineEdit *editS_UP = nullptr;
+    QLineEdit *editS_YM = nullptr;
+    QLineEdit *editS_Y0 = nullptr;
+    QLineEdit *editS_A = nullptr;
+    QCheckBox *checkInputStabilizer = nullptr;
+    QPlainTextEdit *memoStabilizer = nullptr;
+    QTabWidget *PageControl3 = nullptr;
+    QWidget *TabSheet3 = nullptr;
+    QComboBox *comboStabilizer = nullptr;
+    QPushButton *btnStabilizer = nullptr;
+};
+
+// The main window, while it exists.
+extern TApp *App;

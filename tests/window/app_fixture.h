@@ -1,0 +1,132 @@
+// The window under test: a fresh TApp on the offscreen platform, its message
+// boxes answered by a script, and a watchdog that closes any real modal box that
+// appears so a test fails instead of hanging.
+#pragma once
+
+#include "Mainform.h"
+#include "dialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <deque>
+#include <memory>
+
+// Records every box the program asks for; warnings are answered from a script.
+class ScriptedDialogs : public Dialogs {
+public:
+    enum class Kind { Error, Warning, Failure };
+    struct Shown {
+        Kind kind;
+        QString text;
+    };
+
+    void showError(const QString &text) override { shown.push_back({Kind::Error, text}); }
+    bool askWarning(const QString &text) override {
+        shown.push_back({Kind::Warning, text});
+        if (answers.empty()) {
+            unanswered = true;
+            return false;
+        }
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void showFailure(const QString &message) override { shown.push_back({Kind::Failure, message}); }
+
+    std::deque<bool> answers; // true for "Да"
+    std::vector<Shown> shown;
+    bool unanswered = false;
+};
+
+class AppFixture : public QObject {
+    Q_OBJECT
+
+protected:
+    std::unique_ptr<TApp> app;
+    ScriptedDialogs dialogs;
+
+    template <class T> T *Find(const char *name) const {
+        T *widget = app->findChild<T *>(QLatin1String(name));
+        if (!widget)
+            qFatal("no control named %s", name);
+        return widget;
+    }
+
+    void Type(const char *edit, const QString &text) { Find<QLineEdit>(edit)->setText(text); }
+    void Click(const char *button) { Find<QPushButton>(button)->click(); }
+    void Tick(const char *box) { Find<QCheckBox>(box)->click(); }
+    // A user's pick from a drop-down list.
+    void Pick(const char *list, int index) {
+        QComboBox *combo = Find<QComboBox>(list);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    void ShowPage(const char *pageControl, const char *page) {
+        Find<QTabWidget>(pageControl)->setCurrentWidget(Find<QWidget>(page));
+    }
+    // The memo's text with the CR LF line ends of the reports.
+    QString Memo(const char *memo) const {
+        QString text = Find<QPlainTextEdit>(memo)->toPlainText();
+        text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        return text;
+    }
+    QStringList ShownTexts() const {
+        QStringList texts;
+        for (const ScriptedDialogs::Shown &box : dialogs.shown)
+            texts << box.text;
+        return texts;
+    }
+
+protected slots:
+    void init() {
+        dialogs = ScriptedDialogs();
+        SetDialogs(&dialogs);
+        unexpectedModal.clear();
+        app = std::make_unique<TApp>();
+        App = app.get();
+        app->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+        watchdog.start();
+    }
+    void cleanup() {
+        watchdog.stop();
+        app.reset();
+        SetDialogs(nullptr);
+        QVERIFY2(unexpectedModal.isEmpty(), qPrintable("unexpected modal box: " + unexpectedModal));
+        QVERIFY2(!dialogs.unanswered, "a warning was asked that the test did not expect");
+    }
+
+public:
+    AppFixture() {
+        watchdog.setInterval(200);
+        connect(&watchdog, &QTimer::timeout, this, [this] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                unexpectedModal = modal->objectName() + ": " + modal->windowTitle();
+                modal->close();
+            }
+        });
+    }
+
+private:
+    QTimer watchdog;
+    QString unexpectedModal;
+};
+
+// Forces the offscreen platform, so the window tests need no display.
+#define TIMBRAL_WINDOW_TEST_MAIN(TestClass)                                                        \
+    int main(int argc, char *argv[]) {                                                             \
+        qputenv("QT_QPA_PLATFORM", "offscreen");                                                   \
+        QApplication application(argc, argv);                                                      \
+        QApplication::setApplicationDisplayName(QStringLiteral("Тимбрал"));                        \
+        TestClass test;                                                                            \
+        return QTest::qExec(&test, argc, argv);                                                    \
+    }
