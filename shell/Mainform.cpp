@@ -520,8 +520,6 @@ void TApp::btnPrintClick(QObject *) {
         MemoText(PageControl1->currentWidget() == TabSheet1 ? memoRectifier : memoStabilizer));
 }
 
-void TApp::PrintText(QString) {}
-
 void TApp::btnExitClick(QObject *) {
     close();
 }
