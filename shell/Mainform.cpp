@@ -1,10 +1,12 @@
 #include "Mainform.h"
 
+#include "capacitive.h"
 #include "date.h"
 #include "dialogs.h"
 #include "fields.h"
 #include "guard.h"
 #include "inductive.h"
+#include "rectform.h"
 #include "rectifier_input.h"
 #include "report.h"
 #include "report_font.h"
@@ -47,20 +49,7 @@ QFont PixelFont(const QString &family, int pixels, bool bold = false) {
     return font;
 }
 
-constexpr std::array<std::string_view, 2> kReactions = {"индуктивная", "ёмкостная"};
-
 // Lists whose calculations are not in yet.
-constexpr std::array<std::string_view, 7> kCapacitiveSchemes = {
-    "однополупериодная",
-    "однополупериодная двухфазная С.Т.",
-    "двухполупериодная однофазная мостовая",
-    "двухполупериодная однофазная удвоения",
-    "однополупериодная трехфазная",
-    "двухполупериодная трехфазная звезда",
-    "двухполупериодная трехфазная треугольник",
-};
-constexpr std::array<std::string_view, 2> kRectFormInductiveSchemes = {"со средней точкой",
-                                                                       "мостовая"};
 constexpr std::array<std::string_view, 3> kStabilizerTypes = {"понижающий", "полярно-инвертирующий",
                                                               "повышающий"};
 
@@ -305,7 +294,8 @@ void TApp::BuildRectifierPage(QWidget *page) {
     tabRectForm->setFont(tabFont);
     PageControl2->addTab(tabRectForm, QStringLiteral("пит. напр. прям. формы"));
     MakeLabel(tabRectForm, "Label15", QStringLiteral("Реакция нагрузки"), 15, 20, &captionFont);
-    comboReaction = MakeList(tabRectForm, "comboReaction", 144, 20, 112, 24, 13, kReactions);
+    comboReaction =
+        MakeList(tabRectForm, "comboReaction", 144, 20, 112, 24, 13, kRectFormReactions);
     MakeLabel(tabRectForm, "Label14", QStringLiteral("Схема"), 15, 47, &captionFont);
     comboSchemeRF =
         MakeList(tabRectForm, "comboSchemeRF", 15, 67, 242, 21, 10, kRectFormInductiveSchemes);
@@ -447,11 +437,46 @@ void TApp::btnInductiveClick(QObject *) {
     checkInputRectifierClick(nullptr);
 }
 
-void TApp::btnCapacityClick(QObject *) {}
+void TApp::btnCapacityClick(QObject *) {
+    const int s = comboSchemeC->currentIndex();
+    RectifierInput in;
+    if (!ReadRectifierInput(in))
+        return;
+    if (CapacitiveAsksRipple(s, in.P) && !AskWarning(Text(kCapacitiveRippleQuestion)))
+        return;
+    const CapacitiveResult r = ComputeCapacitive(s, in);
+    MakeRectifierHeader();
+    const std::string text = FormatCapacitiveResult(r);
+    resultRectifier = Text(text);
+    checkInputRectifierClick(nullptr);
+}
 
-void TApp::comboReactionChange(QObject *) {}
+void TApp::comboReactionChange(QObject *) {
+    // Looks only at the load reaction, whichever list raised the change.
+    comboSchemeRF->clear();
+    for (const std::string_view scheme :
+         RectFormSchemes(RectFormInductive(comboReaction->currentIndex())))
+        comboSchemeRF->addItem(Text(scheme));
+    comboSchemeRF->setCurrentIndex(0);
+}
 
-void TApp::btnRFClick(QObject *) {}
+void TApp::btnRFClick(QObject *) {
+    // The duty ratio is converted before anything else is read.
+    const double Q = ToReal(editSkvazhnost->text());
+    RectifierInput in;
+    if (!ReadRectifierInput(in))
+        return;
+    if (!DutyRatioAccepted(Q)) {
+        ShowError(Text(kDutyRatioTooSmall));
+        return;
+    }
+    const bool inductive = RectFormInductive(comboReaction->currentIndex());
+    const RectFormResult r = ComputeRectForm(inductive, comboSchemeRF->currentIndex(), in, Q);
+    MakeRectifierHeader();
+    const std::string text = FormatRectFormResult(r, inductive);
+    resultRectifier = Text(text);
+    checkInputRectifierClick(nullptr);
+}
 
 void TApp::btnStabilizerClick(QObject *) {}
 
@@ -477,7 +502,8 @@ void TApp::MakeRectifierHeader() {
         scheme = comboSchemeRF->currentText();
         echo.Q = ToReal(editSkvazhnost->text());
     }
-    const std::string title = RectifierTitle(kind, comboReaction->currentIndex() == 0);
+    const std::string title =
+        RectifierTitle(kind, RectFormInductive(comboReaction->currentIndex()));
     headerRectifier = Text(RectifierHeader(title, scheme.toStdString(), echo));
 }
 

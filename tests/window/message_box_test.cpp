@@ -93,8 +93,8 @@ private slots:
         QFETCH(bool, goOn);
         SeenBox seen;
         AnswerNextBox(seen, answer);
-        const bool result =
-            AskWarning(QStringLiteral("Частота > 5 кГц. Точность расчета снижается.\n\nПродолжить?"));
+        const bool result = AskWarning(
+            QStringLiteral("Частота > 5 кГц. Точность расчета снижается.\n\nПродолжить?"));
         QVERIFY(seen.appeared);
         QCOMPARE(result, goOn);
         QCOMPARE(seen.title, QStringLiteral("ВНИМАНИЕ"));
