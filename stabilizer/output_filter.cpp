@@ -1,0 +1,58 @@
+#include "output_filter.h"
+
+#include "numeric.h"
+#include "report_line.h"
+#include "wide.h"
+
+#include <cmath>
+
+OutputFilter ComputeOutputFilter(const StabilizerInput &in, double L) {
+    const Wide E1 = in.E1;
+    const Wide E2 = in.E2;
+    const Wide UP = in.UP;
+    // 40·F², kHz²: a whole number held in long double, exact for every frequency
+    // below 1.9·10^9 kHz; an int product would overflow from F = 7328 on.
+    const Wide fortyF2 = 40 * (static_cast<Wide>(in.F) * in.F);
+
+    OutputFilter f;
+    // Smoothing coefficient of the filter, a ratio: the ripple at the choke over
+    // the ripple allowed at the output.
+    f.Q = (2.2 * E1 - (2.5 * E1) * (E1 / E2 - 0.1)) / UP;
+    // Its roots would be undefined; a non-finite Q is left to RequireFinite.
+    if (std::isfinite(f.Q) && f.Q <= 0)
+        throw StabilizerRefused(std::string(kFilterNotPositive));
+
+    for (int n = 1; n <= 3; ++n) {
+        const std::size_t i = static_cast<std::size_t>(n - 1);
+        // Smoothing per section, a ratio: the n-th root of Q.
+        const double r = std::pow(static_cast<Wide>(f.Q), 1.0 / n);
+        // C·L·n², uF·mH, cut to a whole number toward zero.
+        const Wide k = std::trunc(((Wide{r} + 2) * ((1000 * n) * n)) / fortyF2);
+        // Filter capacitance, uF: a whole multiple of 1/(L·n²).
+        f.C[i] = k / ((Wide{L} * n) * n);
+        // Ripple voltage, V: Q·UP evaluated in another order, over the smoothing.
+        f.U[i] = ((2.2 - (E1 / E2 - 0.1) * 2.5) * E1) / r;
+    }
+
+    RequireFinite({f.Q, f.C[0], f.C[1], f.C[2], f.U[0], f.U[1], f.U[2]});
+    return f;
+}
+
+std::string FormatOutputFilter(const OutputFilter &f) {
+    std::string text = "  ___________________________________________________ \r\n"
+                       " | Кол-во звеньев | Емкость фильтра, |  Напряжение   |\r\n"
+                       " |    фильтра     |       мкФ        |  пульсаций, В |\r\n"
+                       " |----------------+------------------+---------------|\r\n";
+    for (std::size_t i = 0; i < f.C.size(); ++i) {
+        text += " |       ";
+        text += std::to_string(i + 1);
+        text += "        |     ";
+        text += FormatFixed(f.C[i], 0, 6);
+        text += "       |      ";
+        text += FormatFixed(f.U[i], 2, 4);
+        text += "     |\r\n";
+    }
+    text += " |________________|__________________|_______________|\r\n\r\n";
+    text += ReportLine("Коэффициент сглаживания фильтра", f.Q, 2, "");
+    return text;
+}
