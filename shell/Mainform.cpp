@@ -10,6 +10,7 @@
 #include "rectifier_input.h"
 #include "report.h"
 #include "report_font.h"
+#include "stabilizer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,10 +49,6 @@ QFont PixelFont(const QString &family, int pixels, bool bold = false) {
     font.setBold(bold);
     return font;
 }
-
-// Lists whose calculations are not in yet.
-constexpr std::array<std::string_view, 3> kStabilizerTypes = {"понижающий", "полярно-инвертирующий",
-                                                              "повышающий"};
 
 const QString kArial = QStringLiteral("Arial");
 const QString kSansSerif = QStringLiteral("MS Sans Serif");
@@ -478,7 +475,44 @@ void TApp::btnRFClick(QObject *) {
     checkInputRectifierClick(nullptr);
 }
 
-void TApp::btnStabilizerClick(QObject *) {}
+bool TApp::ReadStabilizerInput(StabilizerInput &in, StabilizerType &type) {
+    // The first text that does not convert ends the click; the rest are not read.
+    in.E2 = ToReal(editS_E2->text());
+    in.E1 = ToReal(editS_E1->text());
+    in.F = ToWhole(editS_F->text());
+    in.UP = ToReal(editS_UP->text());
+    in.YM = ToReal(editS_YM->text());
+    in.Y0 = ToReal(editS_Y0->text());
+    in.A = ToReal(editS_A->text());
+    if (!StabilizerInputPositive(in)) {
+        ShowError(Text(kStabilizerNotPositive));
+        return false;
+    }
+    type = static_cast<StabilizerType>(comboStabilizer->currentIndex());
+    if (const std::optional<std::string_view> error = StabilizerVoltageError(in, type)) {
+        ShowError(Text(*error));
+        return false;
+    }
+    return true;
+}
+
+void TApp::btnStabilizerClick(QObject *) {
+    StabilizerInput in;
+    StabilizerType type = StabilizerType::StepDown;
+    if (!ReadStabilizerInput(in, type))
+        return;
+    StabilizerCalculation calculation;
+    try {
+        calculation = ComputeStabilizer(in, type);
+    } catch (const StabilizerRefused &refusal) {
+        ShowError(QString::fromUtf8(refusal.what()));
+        return;
+    }
+    MakeStabilizerHeader();
+    const std::string text = FormatStabilizerResult(type, calculation);
+    resultStabilizer = Text(text);
+    checkInputStabilizerClick(nullptr);
+}
 
 void TApp::MakeRectifierHeader() {
     RectifierEcho echo;

@@ -13,6 +13,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 struct RectifierInput;
+struct StabilizerInput;
+enum class StabilizerType;
 
 class TApp : public QWidget {
     Q_OBJECT
@@ -54,6 +56,9 @@ private:
     // Reads, converts and checks the five rectifier inputs, asking the warnings
     // that apply; false when the calculation must stop.
     bool ReadRectifierInput(RectifierInput &in);
+    // Reads, converts and checks the seven stabilizer inputs and the type; false,
+    // after its one message, when the calculation must stop.
+    bool ReadStabilizerInput(StabilizerInput &in, StabilizerType &type);
     void MakeRectifierHeader();
     void MakeStabilizerHeader();
     void RefreshMemo(QPlainTextEdit *memo, const QCheckBox *check, const QString &header,
