@@ -137,6 +137,18 @@ struct InputRow {
     int unitTop;
 };
 
+// Caption, edit with its initial text, and unit label; the edits of both pages
+// share one column.
+QLineEdit *MakeInputRow(QWidget *page, const InputRow &row) {
+    MakeLabel(page, row.captionName, QString::fromUtf8(row.caption), row.captionLeft,
+              row.captionTop);
+    auto *edit = Make<QLineEdit>(page, row.editName, 259, row.editTop, 46, 25);
+    edit->setText(QString::fromUtf8(row.initialText));
+    if (row.unitName)
+        MakeLabel(page, row.unitName, QString::fromUtf8(row.unit), 311, row.unitTop);
+    return edit;
+}
+
 // A printer, drawn rather than loaded so that the button needs no file.
 QIcon PrinterIcon() {
     const QIcon themed = QIcon::fromTheme(QStringLiteral("document-print"));
@@ -249,15 +261,8 @@ void TApp::BuildRectifierPage(QWidget *page) {
         {"Label5", "Коэффициент пульсаций", 21, 140, &TApp::editP, "editP", 139, "0,03", nullptr,
          nullptr, 0},
     }};
-    for (const InputRow &row : rows) {
-        MakeLabel(page, row.captionName, QString::fromUtf8(row.caption), row.captionLeft,
-                  row.captionTop);
-        QLineEdit *edit = Make<QLineEdit>(page, row.editName, 259, row.editTop, 46, 25);
-        edit->setText(QString::fromUtf8(row.initialText));
-        this->*row.edit = edit;
-        if (row.unitName)
-            MakeLabel(page, row.unitName, QString::fromUtf8(row.unit), 311, row.unitTop);
-    }
+    for (const InputRow &row : rows)
+        this->*row.edit = MakeInputRow(page, row);
     MakeHeading(page, "Label12", QStringLiteral("Исходные данные"), 21, 13);
     MakeHeading(page, "Label11", QStringLiteral("Результаты расчёта"), 354, 13);
     checkInputRectifier = Make<QCheckBox>(page, "checkInputRectifier", 520, 14, 121, 17);
@@ -320,15 +325,8 @@ void TApp::BuildStabilizerPage(QWidget *page) {
         {"Label31", "Коэф. пульсаций входного. напр.", 21, 191, &TApp::editS_A, "editS_A", 190,
          "0,1", nullptr, nullptr, 0},
     }};
-    for (const InputRow &row : rows) {
-        MakeLabel(page, row.captionName, QString::fromUtf8(row.caption), row.captionLeft,
-                  row.captionTop);
-        QLineEdit *edit = Make<QLineEdit>(page, row.editName, 259, row.editTop, 46, 25);
-        edit->setText(QString::fromUtf8(row.initialText));
-        this->*row.edit = edit;
-        if (row.unitName)
-            MakeLabel(page, row.unitName, QString::fromUtf8(row.unit), 311, row.unitTop);
-    }
+    for (const InputRow &row : rows)
+        this->*row.edit = MakeInputRow(page, row);
     MakeHeading(page, "Label26", QStringLiteral("Исходные данные"), 21, 13);
     MakeHeading(page, "Label27", QStringLiteral("Результаты расчёта"), 354, 13);
     checkInputStabilizer = Make<QCheckBox>(page, "checkInputStabilizer", 520, 14, 121, 17);

@@ -47,6 +47,20 @@ public:
     bool unanswered = false;
 };
 
+// What a page keeps and shows; a calculation that stops leaves all three as
+// they were.
+struct PageReport {
+    QString header;
+    QString result;
+    QString memo;
+    bool operator==(const PageReport &) const = default;
+};
+
+inline char *toString(const PageReport &report) {
+    return QTest::toString(QStringLiteral("header: %1\nresult: %2\nmemo: %3")
+                               .arg(report.header, report.result, report.memo));
+}
+
 class AppFixture : public QObject {
     Q_OBJECT
 
@@ -78,6 +92,12 @@ protected:
         QString text = Find<QPlainTextEdit>(memo)->toPlainText();
         text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
         return text;
+    }
+    PageReport RectifierReport() const {
+        return {app->HeaderRectifier(), app->ResultRectifier(), Memo("memoRectifier")};
+    }
+    PageReport StabilizerReport() const {
+        return {app->HeaderStabilizer(), app->ResultStabilizer(), Memo("memoStabilizer")};
     }
     QStringList ShownTexts() const {
         QStringList texts;

@@ -68,16 +68,13 @@ private slots:
     void capacitiveRippleDeclinedChangesNothing() {
         ShowPage("PageControl2", "tabCapacity");
         Click("btnCapacity");
-        const QString result = app->ResultRectifier();
-        const QString header = app->HeaderRectifier();
+        const PageReport before = RectifierReport();
         Pick("comboSchemeC", 6);
         Type("editP", QStringLiteral("0,1"));
         dialogs.answers = {false};
         Click("btnCapacity");
         QCOMPARE(ShownTexts(), QStringList{kCapacitiveRipple});
-        QCOMPARE(app->ResultRectifier(), result);
-        QCOMPARE(app->HeaderRectifier(), header);
-        QCOMPARE(Memo("memoRectifier"), result);
+        QCOMPARE(RectifierReport(), before);
     }
 
     void schemeListAtStart() {
@@ -205,9 +202,8 @@ private slots:
         QFETCH(QString, message);
         ShowPage("PageControl2", "tabRectForm");
         Click("btnRF");
-        const QString header = app->HeaderRectifier();
-        const QString result = app->ResultRectifier();
-        QVERIFY(!result.isEmpty());
+        const PageReport before = RectifierReport();
+        QVERIFY(!before.result.isEmpty());
         dialogs.shown.clear();
         Type("editSkvazhnost", Q);
         Type("editE", E);
@@ -216,9 +212,7 @@ private slots:
         QCOMPARE(dialogs.shown.size(), std::size_t(1));
         QCOMPARE(int(dialogs.shown.front().kind), kind);
         QCOMPARE(dialogs.shown.front().text, message);
-        QCOMPARE(app->HeaderRectifier(), header);
-        QCOMPARE(app->ResultRectifier(), result);
-        QCOMPARE(Memo("memoRectifier"), result);
+        QCOMPARE(RectifierReport(), before);
     }
 
     void dutyRatioOfOneIsCalculated() {

@@ -62,12 +62,6 @@ class RectifierWindowTest : public AppFixture {
         dialogs.shown.clear();
     }
 
-    void ExpectUnchanged(const QString &header, const QString &result, const QString &memo) {
-        QCOMPARE(app->HeaderRectifier(), header);
-        QCOMPARE(app->ResultRectifier(), result);
-        QCOMPARE(Memo("memoRectifier"), memo);
-    }
-
 private slots:
     void defaultsShowTheResultAlone() {
         Click("btnInductive");
@@ -247,9 +241,7 @@ private slots:
         QFETCH(QStringList, asked);
         QFETCH(bool, calculated);
         CalculateDefaults();
-        const QString header = app->HeaderRectifier();
-        const QString result = app->ResultRectifier();
-        const QString memo = Memo("memoRectifier");
+        const PageReport before = RectifierReport();
         Type("editE", E);
         Type("editA", A);
         Type("editF", F);
@@ -259,9 +251,9 @@ private slots:
         for (const ScriptedDialogs::Shown &box : dialogs.shown)
             QVERIFY(box.kind == ScriptedDialogs::Kind::Warning);
         if (calculated)
-            QVERIFY(app->ResultRectifier() != result);
+            QVERIFY(app->ResultRectifier() != before.result);
         else
-            ExpectUnchanged(header, result, memo);
+            QCOMPARE(RectifierReport(), before);
     }
 
     void rippleQuestion_data() {
@@ -290,14 +282,12 @@ private slots:
     void rippleQuestionDeclinedChangesNothing() {
         CalculateDefaults();
         Tick("checkInputRectifier");
-        const QString header = app->HeaderRectifier();
-        const QString result = app->ResultRectifier();
-        const QString memo = Memo("memoRectifier");
+        const PageReport before = RectifierReport();
         Pick("comboScheme", 3);
         dialogs.answers = {false};
         Click("btnInductive");
         QCOMPARE(ShownTexts(), QStringList{kRipple});
-        ExpectUnchanged(header, result, memo);
+        QCOMPARE(RectifierReport(), before);
     }
 
     // Refusals: the conversion error names the first text that fails, every field
@@ -366,16 +356,14 @@ private slots:
         QFETCH(QString, message);
         CalculateDefaults();
         Tick("checkInputRectifier");
-        const QString header = app->HeaderRectifier();
-        const QString result = app->ResultRectifier();
-        const QString memo = Memo("memoRectifier");
+        const PageReport before = RectifierReport();
         Type(field.toLatin1().constData(), text);
         Type(otherField.toLatin1().constData(), otherText);
         Click("btnInductive");
         QCOMPARE(dialogs.shown.size(), std::size_t(1));
         QCOMPARE(int(dialogs.shown.front().kind), kind);
         QCOMPARE(dialogs.shown.front().text, message);
-        ExpectUnchanged(header, result, memo);
+        QCOMPARE(RectifierReport(), before);
     }
 
     void commaAndPointBothAccepted() {
@@ -390,9 +378,7 @@ private slots:
 
     void nonFiniteResultStopsWithAnError() {
         CalculateDefaults();
-        const QString header = app->HeaderRectifier();
-        const QString result = app->ResultRectifier();
-        const QString memo = Memo("memoRectifier");
+        const PageReport before = RectifierReport();
         // E·A overflows: the power warning is answered "Да", then the
         // calculation must refuse instead of printing "nan".
         Type("editE", QStringLiteral("1e300"));
@@ -402,7 +388,7 @@ private slots:
         QCOMPARE(dialogs.shown.size(), std::size_t(2));
         QCOMPARE(dialogs.shown.back().kind, ScriptedDialogs::Kind::Failure);
         QVERIFY(dialogs.shown.back().text.contains(QStringLiteral("конечным числом")));
-        ExpectUnchanged(header, result, memo);
+        QCOMPARE(RectifierReport(), before);
     }
 
     void typedTextStaysUntilTheNextRefresh() {

@@ -133,10 +133,8 @@ private slots:
         OpenPage();
         Tick("checkInputStabilizer");
         Click("btnStabilizer");
-        const QString header = app->HeaderStabilizer();
-        const QString result = app->ResultStabilizer();
-        const QString memo = Memo("memoStabilizer");
-        QVERIFY(!result.isEmpty());
+        const PageReport before = StabilizerReport();
+        QVERIFY(!before.result.isEmpty());
         dialogs.shown.clear();
         Pick("comboStabilizer", type);
         for (int i = 0; i + 1 < fields.size(); i += 2)
@@ -145,9 +143,7 @@ private slots:
         QCOMPARE(dialogs.shown.size(), std::size_t(1));
         QCOMPARE(int(dialogs.shown.front().kind), kind);
         QCOMPARE(dialogs.shown.front().text, message);
-        QCOMPARE(app->HeaderStabilizer(), header);
-        QCOMPARE(app->ResultStabilizer(), result);
-        QCOMPARE(Memo("memoStabilizer"), memo);
+        QCOMPARE(StabilizerReport(), before);
     }
 
     void invertingTakesAnyVoltages_data() {
