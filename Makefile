@@ -44,3 +44,19 @@ test: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# Gates beyond the two commands: the suite under sanitizers, fuzzing, benchmarks.
+# Each has a build folder of its own; see the README.
+
+SAN_DIR ?= build-san
+
+.PHONY: test-sanitize
+
+$(SAN_DIR)/build.ninja:
+	cmake -S . -B $(SAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTIMBRAL_SANITIZE=ON
+
+# The whole suite built with -fsanitize=address,undefined; any report fails it.
+test-sanitize: deps $(SAN_DIR)/build.ninja
+	cmake --build $(SAN_DIR) -j $(JOBS)
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --test-dir $(SAN_DIR) --output-on-failure -j $(JOBS)
