@@ -48,9 +48,15 @@ clean:
 # Gates beyond the two commands: the suite under sanitizers, fuzzing, benchmarks.
 # Each has a build folder of its own; see the README.
 
-SAN_DIR ?= build-san
+# clang and its runtime libraries (libFuzzer, sanitizers) for the fuzz build.
+PACKAGES += clang libclang-rt-14-dev
 
-.PHONY: test-sanitize
+SAN_DIR ?= build-san
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_SMOKE_SECONDS ?= 10
+
+.PHONY: test-sanitize fuzz-build fuzz fuzz-smoke
 
 $(SAN_DIR)/build.ninja:
 	cmake -S . -B $(SAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTIMBRAL_SANITIZE=ON
@@ -60,3 +66,18 @@ test-sanitize: deps $(SAN_DIR)/build.ninja
 	cmake --build $(SAN_DIR) -j $(JOBS)
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(SAN_DIR) --output-on-failure -j $(JOBS)
+
+$(FUZZ_DIR)/build.ninja:
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_COMPILER=clang++ -DTIMBRAL_FUZZ=ON -DTIMBRAL_BUILD_TESTS=OFF
+
+fuzz-build: deps $(FUZZ_DIR)/build.ninja
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
+
+# Each fuzz target for FUZZ_SECONDS on a copy of its seed corpus.
+fuzz: fuzz-build
+	fuzz/run $(FUZZ_DIR)/fuzz $(FUZZ_SECONDS)
+
+# The short bounded pass that CI runs.
+fuzz-smoke: fuzz-build
+	fuzz/run $(FUZZ_DIR)/fuzz $(FUZZ_SMOKE_SECONDS)
