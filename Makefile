@@ -53,13 +53,16 @@ PACKAGES += clang libclang-rt-14-dev
 
 SAN_DIR ?= build-san
 FUZZ_DIR ?= build-fuzz
+BENCH_DIR ?= build-bench
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 10
+BENCH_RUNS ?= 20
 
-.PHONY: test-sanitize fuzz-build fuzz fuzz-smoke
+.PHONY: test-sanitize fuzz-build fuzz fuzz-smoke bench
 
 $(SAN_DIR)/build.ninja:
-	cmake -S . -B $(SAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTIMBRAL_SANITIZE=ON
+	cmake -S . -B $(SAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTIMBRAL_SANITIZE=ON \
+		-DTIMBRAL_BUILD_BENCH=OFF
 
 # The whole suite built with -fsanitize=address,undefined; any report fails it.
 test-sanitize: deps $(SAN_DIR)/build.ninja
@@ -69,7 +72,8 @@ test-sanitize: deps $(SAN_DIR)/build.ninja
 
 $(FUZZ_DIR)/build.ninja:
 	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DCMAKE_CXX_COMPILER=clang++ -DTIMBRAL_FUZZ=ON -DTIMBRAL_BUILD_TESTS=OFF
+		-DCMAKE_CXX_COMPILER=clang++ -DTIMBRAL_FUZZ=ON -DTIMBRAL_BUILD_TESTS=OFF \
+		-DTIMBRAL_BUILD_BENCH=OFF
 
 fuzz-build: deps $(FUZZ_DIR)/build.ninja
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
@@ -81,3 +85,14 @@ fuzz: fuzz-build
 # The short bounded pass that CI runs.
 fuzz-smoke: fuzz-build
 	fuzz/run $(FUZZ_DIR)/fuzz $(FUZZ_SMOKE_SECONDS)
+
+$(BENCH_DIR)/build.ninja:
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTIMBRAL_BUILD_TESTS=OFF
+
+# One click of each calculation, then start-up time and memory beside a bare window.
+bench: deps $(BENCH_DIR)/build.ninja
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target benchmarks
+	./$(BENCH_DIR)/bench/clicks_bench --benchmark_repetitions=5 \
+		--benchmark_report_aggregates_only=true
+	./$(BENCH_DIR)/bench/startup_runner ./$(BENCH_DIR)/bench/startup_app \
+		./$(BENCH_DIR)/bench/startup_bare $(BENCH_RUNS)
