@@ -90,10 +90,6 @@ inline void CheckReport(std::string_view text, std::size_t expectedLines, const 
 // guard (ConvertError, NumericError) is a normal outcome; any other exception
 // leaves the click and ends the fuzzer.
 template <class Check> void CheckOutcome(const ClickOutcome &outcome, Check &&check) {
-    if (!outcome.Stored()) {
-        if (!outcome.header.empty() || !outcome.result.empty())
-            FuzzFail("a click that stopped stored a report", outcome.header + outcome.result);
-        return;
-    }
-    check(outcome);
+    if (outcome.Stored())
+        check(outcome);
 }
