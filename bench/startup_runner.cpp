@@ -51,9 +51,14 @@ struct Run {
     double rssMiB = 0;  // peak resident memory
 };
 
-// What the programs write on stderr (Qt's notes about the session) is kept here
-// and shown only when one fails.
-const char *const kErrorLog = "startup_runner.stderr";
+// What the programs write on stderr (Qt's notes about the session) goes to a
+// file of the temporary folder and is shown only when one fails.
+std::string ErrorLog() {
+    const char *tmp = std::getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/startup_runner." + std::to_string(getpid()) +
+           ".stderr";
+}
+const std::string kErrorLog = ErrorLog();
 
 Run Start(const std::vector<std::string> &args) {
     int pipeFds[2];
@@ -62,7 +67,7 @@ Run Start(const std::vector<std::string> &args) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, kErrorLog,
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, kErrorLog.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
@@ -89,7 +94,8 @@ Run Start(const std::vector<std::string> &args) {
         Fail("wait4");
     const long long end = MonotonicNs();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s", ReadFile(kErrorLog).c_str());
+        std::fprintf(stderr, "%s", ReadFile(kErrorLog.c_str()).c_str());
+        std::remove(kErrorLog.c_str());
         Fail(args[0] + " failed");
     }
 
@@ -169,6 +175,6 @@ int main(int argc, char *argv[]) {
     std::printf("  %-22s %12.2f %12.2f %14.2f\n", "ratio", a.shownMs / b.shownMs,
                 a.exitMs / b.exitMs, a.rssMiB / b.rssMiB);
     std::printf("\n  target: to shown within 1.3 times the bare window\n");
-    std::remove(kErrorLog);
+    std::remove(kErrorLog.c_str());
     return 0;
 }
