@@ -44,3 +44,55 @@ test: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# Gates beyond the two commands: the suite under sanitizers, fuzzing, benchmarks.
+# Each has a build folder of its own; see the README.
+
+# clang and its runtime libraries (libFuzzer, sanitizers) for the fuzz build.
+PACKAGES += clang libclang-rt-14-dev
+
+SAN_DIR ?= build-san
+FUZZ_DIR ?= build-fuzz
+BENCH_DIR ?= build-bench
+FUZZ_SECONDS ?= 60
+FUZZ_SMOKE_SECONDS ?= 10
+BENCH_RUNS ?= 20
+
+.PHONY: test-sanitize fuzz-build fuzz fuzz-smoke bench
+
+$(SAN_DIR)/build.ninja:
+	cmake -S . -B $(SAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTIMBRAL_SANITIZE=ON \
+		-DTIMBRAL_BUILD_BENCH=OFF
+
+# The whole suite built with -fsanitize=address,undefined; any report fails it.
+test-sanitize: deps $(SAN_DIR)/build.ninja
+	cmake --build $(SAN_DIR) -j $(JOBS)
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --test-dir $(SAN_DIR) --output-on-failure -j $(JOBS)
+
+$(FUZZ_DIR)/build.ninja:
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_COMPILER=clang++ -DTIMBRAL_FUZZ=ON -DTIMBRAL_BUILD_TESTS=OFF \
+		-DTIMBRAL_BUILD_BENCH=OFF
+
+fuzz-build: deps $(FUZZ_DIR)/build.ninja
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
+
+# Each fuzz target for FUZZ_SECONDS on a copy of its seed corpus.
+fuzz: fuzz-build
+	fuzz/run $(FUZZ_DIR)/fuzz $(FUZZ_SECONDS)
+
+# The short bounded pass that CI runs.
+fuzz-smoke: fuzz-build
+	fuzz/run $(FUZZ_DIR)/fuzz $(FUZZ_SMOKE_SECONDS)
+
+$(BENCH_DIR)/build.ninja:
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTIMBRAL_BUILD_TESTS=OFF
+
+# One click of each calculation, then start-up time and memory beside a bare window.
+bench: deps $(BENCH_DIR)/build.ninja
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target benchmarks
+	./$(BENCH_DIR)/bench/clicks_bench --benchmark_min_warmup_time=0.2 \
+		--benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	./$(BENCH_DIR)/bench/startup_runner ./$(BENCH_DIR)/bench/startup_app \
+		./$(BENCH_DIR)/bench/startup_bare $(BENCH_RUNS)

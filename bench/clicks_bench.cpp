@@ -1,0 +1,165 @@
+// The cost of one "РАСЧЁТ" click of each calculation with the default texts:
+// conversion, checks, calculation, result text and header, as the handlers run
+// them minus the widgets; then the parts of the inductive and capacitive clicks
+// one by one, to show what dominates.
+#include "capacitive.h"
+#include "clicks.h"
+#include "convert.h"
+#include "inductive.h"
+#include "rectform.h"
+#include "report.h"
+#include "report_line.h"
+#include "stabilizer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+const RectifierTexts kRectifierTexts;
+const StabilizerTexts kStabilizerTexts;
+const RectifierInput kRectifierInput{220, 50, 9, 1, 0.03};
+const StabilizerInput kStabilizerInput{27, 5, 10, 0.01, 1, 3, 0.1};
+
+void Keep(const ClickOutcome &outcome) {
+    benchmark::DoNotOptimize(outcome.header.data());
+    benchmark::DoNotOptimize(outcome.result.data());
+}
+
+// Whole clicks.
+
+void ClickInductive(benchmark::State &state) {
+    for (auto _ : state)
+        Keep(InductiveClick(0, kRectifierTexts));
+}
+BENCHMARK(ClickInductive);
+
+void ClickCapacitive(benchmark::State &state) {
+    for (auto _ : state)
+        Keep(CapacitiveClick(0, kRectifierTexts));
+}
+BENCHMARK(ClickCapacitive);
+
+void ClickRectForm(benchmark::State &state) {
+    for (auto _ : state)
+        Keep(RectFormClick(0, 0, kRectifierTexts, "2"));
+}
+BENCHMARK(ClickRectForm);
+
+void ClickStabilizer(benchmark::State &state) {
+    for (auto _ : state)
+        Keep(StabilizerClick(StabilizerType::StepDown, kStabilizerTexts));
+}
+BENCHMARK(ClickStabilizer);
+
+// Parts.
+
+void PartConvertRectifierTexts(benchmark::State &state) {
+    // The five fields of the click and the five of the header's echo.
+    for (auto _ : state)
+        for (int pass = 0; pass < 2; ++pass) {
+            benchmark::DoNotOptimize(StrToFloat(kRectifierTexts.U));
+            benchmark::DoNotOptimize(StrToInt(kRectifierTexts.F));
+            benchmark::DoNotOptimize(StrToFloat(kRectifierTexts.A));
+            benchmark::DoNotOptimize(StrToFloat(kRectifierTexts.E));
+            benchmark::DoNotOptimize(StrToFloat(kRectifierTexts.P));
+        }
+}
+BENCHMARK(PartConvertRectifierTexts);
+
+void PartComputeInductive(benchmark::State &state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ComputeInductive(0, kRectifierInput));
+}
+BENCHMARK(PartComputeInductive);
+
+void PartFormatInductiveResult(benchmark::State &state) {
+    const InductiveResult r = ComputeInductive(0, kRectifierInput);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FormatInductiveResult(r).data());
+}
+BENCHMARK(PartFormatInductiveResult);
+
+void PartRectifierHeader(benchmark::State &state) {
+    RectifierEcho echo;
+    echo.U = 220;
+    echo.F = 50;
+    echo.E = 9;
+    echo.A = 1;
+    echo.P = 0.03;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RectifierHeader(RectifierTitle(RectifierPage::Inductive, true),
+                                                 kInductiveSchemes[0], echo)
+                                     .data());
+}
+BENCHMARK(PartRectifierHeader);
+
+void PartComputeCapacitive(benchmark::State &state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ComputeCapacitive(0, kRectifierInput));
+}
+BENCHMARK(PartComputeCapacitive);
+
+void PartCutoffAngle(benchmark::State &state) {
+    const double Ath = ComputeCapacitive(0, kRectifierInput).Ath;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CutoffAngle(Ath));
+}
+BENCHMARK(PartCutoffAngle);
+
+void PartFormatCapacitiveResult(benchmark::State &state) {
+    const CapacitiveResult r = ComputeCapacitive(0, kRectifierInput);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FormatCapacitiveResult(r).data());
+}
+BENCHMARK(PartFormatCapacitiveResult);
+
+void PartComputeStabilizer(benchmark::State &state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ComputeStabilizer(kStabilizerInput, StabilizerType::StepDown));
+}
+BENCHMARK(PartComputeStabilizer);
+
+void PartFormatStabilizerResult(benchmark::State &state) {
+    const StabilizerCalculation c = ComputeStabilizer(kStabilizerInput, StabilizerType::StepDown);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FormatStabilizerResult(StabilizerType::StepDown, c).data());
+}
+BENCHMARK(PartFormatStabilizerResult);
+
+// One report line, the unit every result text and header is made of.
+void PartReportLine(benchmark::State &state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReportLine("Габаритная мощность, Вт", 17.27, 2).data());
+}
+BENCHMARK(PartReportLine);
+
+// With repetitions, only the median of each benchmark is shown: the machine's
+// noise lands in the mean, and the median is what a reader compares.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    MedianReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_None) {}
+
+    void ReportRuns(const std::vector<Run> &runs) override {
+        std::vector<Run> shown;
+        for (const Run &run : runs)
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name == "median")
+                shown.push_back(run);
+        ConsoleReporter::ReportRuns(shown);
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

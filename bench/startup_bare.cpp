@@ -1,0 +1,60 @@
+// Start-up benchmark of a bare Qt window: the same number of controls of the same
+// kinds as TApp (given as "Kind=count" arguments, from startup_app --census),
+// placed in a grid with default fonts and short texts, nothing else.
+#include "shown_probe.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace {
+
+const QString kText = QStringLiteral("Текст");
+
+const std::map<std::string, std::function<QWidget *(QWidget *)>> kKinds = {
+    {"QCheckBox", [](QWidget *p) { return new QCheckBox(kText, p); }},
+    {"QComboBox",
+     [](QWidget *p) {
+         auto *combo = new QComboBox(p);
+         combo->addItem(kText);
+         return combo;
+     }},
+    {"QLabel", [](QWidget *p) { return new QLabel(kText, p); }},
+    {"QLineEdit", [](QWidget *p) { return new QLineEdit(kText, p); }},
+    {"QPlainTextEdit", [](QWidget *p) { return new QPlainTextEdit(kText, p); }},
+    {"QPushButton", [](QWidget *p) { return new QPushButton(kText, p); }},
+    {"QTabWidget", [](QWidget *p) { return new QTabWidget(p); }},
+    {"QWidget", [](QWidget *p) { return new QWidget(p); }},
+};
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    UseOffscreenPlatform();
+    QApplication application(argc, argv);
+    QWidget window;
+    window.resize(792, 467);
+    int placed = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const std::size_t eq = arg.find('=');
+        const auto kind = kKinds.find(arg.substr(0, eq));
+        if (eq == std::string::npos || kind == kKinds.end()) {
+            std::fprintf(stderr, "startup_bare: no such kind of control: %s\n", argv[i]);
+            return 2;
+        }
+        for (int n = std::stoi(arg.substr(eq + 1)); n > 0; --n, ++placed)
+            kind->second(&window)->setGeometry((placed % 8) * 99, (placed / 8) * 25, 95, 23);
+    }
+    return ShowAndReport(window);
+}
