@@ -16,12 +16,7 @@ constexpr std::size_t kResultLines = (2 + 4) + (2 + 4) + (2 + 2 + 1) + 2;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const FuzzInput input = SplitFuzzInput(data, size, 5);
     const int scheme = static_cast<int>(input.index % kCapacitiveSchemes.size());
-    RectifierTexts texts;
-    texts.U = input.fields[0];
-    texts.F = input.fields[1];
-    texts.E = input.fields[2];
-    texts.A = input.fields[3];
-    texts.P = input.fields[4];
+    const RectifierTexts texts = RectifierTextsOf(input);
     CheckOutcome(CapacitiveClick(scheme, texts), [](const ClickOutcome &outcome) {
         CheckReport(outcome.header, kRectifierHeaderLines, "capacitive header");
         CheckReport(outcome.result, kResultLines, "capacitive result");

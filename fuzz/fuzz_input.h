@@ -51,6 +51,17 @@ inline FuzzInput SplitFuzzInput(const std::uint8_t *data, std::size_t size,
     return input;
 }
 
+// The first five fields in the order of the rectifier page: U, F, E, A, P.
+inline RectifierTexts RectifierTextsOf(const FuzzInput &input) {
+    RectifierTexts texts;
+    texts.U = input.fields.at(0);
+    texts.F = input.fields.at(1);
+    texts.E = input.fields.at(2);
+    texts.A = input.fields.at(3);
+    texts.P = input.fields.at(4);
+    return texts;
+}
+
 [[noreturn]] inline void FuzzFail(const char *what, std::string_view text) {
     std::fprintf(stderr, "\n*** %s\n--- text ---\n%.*s\n--- end ---\n", what,
                  static_cast<int>(text.size()), text.data());

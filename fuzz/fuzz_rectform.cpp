@@ -22,12 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bool inductive = RectFormInductive(reaction);
     const int scheme = static_cast<int>((input.index / kRectFormReactions.size()) %
                                         RectFormSchemes(inductive).size());
-    RectifierTexts texts;
-    texts.U = input.fields[0];
-    texts.F = input.fields[1];
-    texts.E = input.fields[2];
-    texts.A = input.fields[3];
-    texts.P = input.fields[4];
+    const RectifierTexts texts = RectifierTextsOf(input);
     const std::string &dutyRatio = input.fields[5];
     CheckOutcome(
         RectFormClick(reaction, scheme, texts, dutyRatio), [&](const ClickOutcome &outcome) {

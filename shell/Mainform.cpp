@@ -102,7 +102,6 @@ QPushButton *MakeCalcButton(QWidget *parent, const char *name, int left, int top
 
 QPlainTextEdit *MakeMemo(QWidget *parent, const char *name) {
     auto *memo = Make<QPlainTextEdit>(parent, name, 352, 39, 409, 330);
-    memo->setFont(ReportFont());
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -215,6 +214,10 @@ void TApp::BuildWindow() {
     PageControl1->addTab(TabSheet2, QStringLiteral("Стабилизатор"));
     BuildRectifierPage(TabSheet1);
     BuildStabilizerPage(TabSheet2);
+    // Looked up once: the search through the font database is not free.
+    const QFont reportFont = ReportFont();
+    memoRectifier->setFont(reportFont);
+    memoStabilizer->setFont(reportFont);
 
     // Drawn over the page control, so they show with either page in front.
     btnExit = Make<QPushButton>(this, "btnExit", 24, 422, 93, 29);
