@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -214,6 +215,14 @@ void TApp::BuildWindow() {
     PageControl1->addTab(TabSheet2, QStringLiteral("Стабилизатор"));
     BuildRectifierPage(TabSheet1);
     BuildStabilizerPage(TabSheet2);
+    // The tab bar's free corner holds the tool buttons, so that no control of the
+    // pages has to move for them.
+    toolRow = new QWidget;
+    toolRow->setObjectName(QStringLiteral("toolRow"));
+    auto *toolLayout = new QHBoxLayout(toolRow);
+    toolLayout->setContentsMargins(0, 0, 4, 0);
+    toolLayout->setSpacing(2);
+    PageControl1->setCornerWidget(toolRow, Qt::TopRightCorner);
     // Looked up once: the search through the font database is not free.
     const QFont reportFont = ReportFont();
     memoRectifier->setFont(reportFont);

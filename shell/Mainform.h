@@ -80,6 +80,8 @@ private:
     QLabel *StaticText1 = nullptr;
     QLabel *StaticText2 = nullptr;
     QLineEdit *editDeveloper = nullptr;
+    // Tool buttons in the corner of PageControl1's tab bar.
+    QWidget *toolRow = nullptr;
 
     // Rectifier page.
     QLineEdit *editU = nullptr;
