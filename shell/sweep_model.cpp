@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "sweep_model.h"
+
+#include "report_line.h"
+
+#include <QBrush>
+#include <QColor>
+
+namespace {
+
+QString Utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+void SweepModel::SetTable(std::shared_ptr<const SweepTable> newTable) {
+    beginResetModel();
+    table = std::move(newTable);
+    endResetModel();
+}
+
+int SweepModel::rowCount(const QModelIndex &parent) const {
+    if (parent.isValid() || !table)
+        return 0;
+    return static_cast<int>(table->points.size());
+}
+
+int SweepModel::columnCount(const QModelIndex &parent) const {
+    if (parent.isValid() || !table)
+        return 0;
+    return static_cast<int>(table->columns.size()) + 2;
+}
+
+QString SweepModel::InputHeader(const Field &field) {
+    if (field.unit.empty())
+        return Utf8(field.caption);
+    return Utf8(field.caption) + QStringLiteral(", ") + Utf8(field.unit);
+}
+
+QString SweepModel::InputText(double input) {
+    // The value the point was computed at, exactly.
+    return QString::fromStdString(ShortestText(input));
+}
+
+QString SweepModel::ValueText(const SweepPoint &point, const Quantity &column, std::size_t i) {
+    if (point.verdict != Verdict::Done || i >= point.values.size())
+        return {};
+    return QString::fromStdString(FormatFixed(point.values[i], column.decimals, 0));
+}
+
+QString SweepModel::NoteText(const SweepPoint &point) {
+    QString note = QString::fromStdString(point.note);
+    // One line in a cell; the line breaks of the message boxes become blanks.
+    note.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return note.simplified();
+}
+
+QVariant SweepModel::data(const QModelIndex &index, int role) const {
+    if (!table || !index.isValid())
+        return {};
+    const SweepPoint &point = table->points[static_cast<std::size_t>(index.row())];
+    const int values = static_cast<int>(table->columns.size());
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        if (column == 0)
+            return InputText(point.input);
+        if (column <= values)
+            return ValueText(point, table->columns[static_cast<std::size_t>(column - 1)],
+                             static_cast<std::size_t>(column - 1));
+        return NoteText(point);
+    case Qt::ToolTipRole:
+        if (!point.note.empty())
+            return QString::fromStdString(point.note);
+        return {};
+    case Qt::TextAlignmentRole:
+        if (column <= values)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+        if (point.verdict != Verdict::Done)
+            return QBrush(QColor(235, 235, 235));
+        if (!point.warnings.empty())
+            return QBrush(QColor(255, 243, 205));
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant SweepModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || !table)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    const int values = static_cast<int>(table->columns.size());
+    if (section == 0)
+        return InputHeader(table->field);
+    if (section <= values)
+        return Utf8(table->columns[static_cast<std::size_t>(section - 1)].label);
+    return QStringLiteral("Примечание");
+}

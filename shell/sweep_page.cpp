@@ -1,0 +1,705 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "sweep_page.h"
+
+#include "check_combo.h"
+#include "dialogs.h"
+#include "guard.h"
+#include "rectform.h"
+#include "sweep_export.h"
+#include "sweep_model.h"
+#include "sweep_plot.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+
+namespace {
+
+QString Utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The input a new sweep of a calculation starts with.
+std::string_view DefaultInput(Calculation c) {
+    return c == Calculation::Stabilizer ? "UP" : "A";
+}
+
+constexpr int kControlsWidth = 330;
+constexpr int kMargin = 8;
+// Room kept around the window's own controls.
+constexpr int kClearance = 6;
+
+// The value of field `key` as the outcome read it.
+std::optional<double> InputValue(const Outcome &outcome, Calculation c, std::string_view key) {
+    if (c == Calculation::Stabilizer) {
+        const StabilizerInput &in = outcome.stabilizer;
+        if (key == "E2")
+            return in.E2;
+        if (key == "E1")
+            return in.E1;
+        if (key == "F")
+            return in.F;
+        if (key == "UP")
+            return in.UP;
+        if (key == "YM")
+            return in.YM;
+        if (key == "Y0")
+            return in.Y0;
+        if (key == "A")
+            return in.A;
+        return std::nullopt;
+    }
+    const RectifierInput &in = outcome.rectifier;
+    if (key == "U")
+        return in.U;
+    if (key == "F")
+        return in.F;
+    if (key == "E")
+        return in.E;
+    if (key == "A")
+        return in.A;
+    if (key == "P")
+        return in.P;
+    if (key == "Q")
+        return outcome.dutyRatio;
+    return std::nullopt;
+}
+
+// A number as a user would type it, with their separator.
+QString Typed(double value, bool whole, const std::string &separator) {
+    if (whole)
+        return QString::number(std::llround(value));
+    QString text = QString::number(value, 'g', 6);
+    text.replace(QLatin1Char('.'), QString::fromStdString(separator));
+    return text;
+}
+
+// The text of a field read leniently, for proposing a range only.
+std::optional<double> Number(const std::string &text) {
+    QString t = QString::fromStdString(text).trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QLabel *Caption(const QString &text, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    return label;
+}
+
+} // namespace
+
+SweepPage::SweepPage(RequestSource requestSource, QWidget *owner, QWidget *parent)
+    : QWidget(parent), source(std::move(requestSource)), dialogOwner(owner) {
+    setObjectName(QStringLiteral("tabSweep"));
+    QFont pageFont(QStringLiteral("Arial"));
+    pageFont.setPixelSize(12);
+    setFont(pageFont);
+    BuildControls();
+    FillInputs(false);
+    FillRange();
+    progressTimer = new QTimer(this);
+    progressTimer->setInterval(50);
+    connect(progressTimer, &QTimer::timeout, this, [this] {
+        if (progress)
+            progressSweep->setValue(static_cast<int>(progress->done.load()));
+    });
+    connect(&watcher, &QFutureWatcher<SweepTable>::finished, this,
+            [this] { Guarded([this] { Finished(); }); });
+    SetRunning(false);
+}
+
+SweepPage::~SweepPage() {
+    // A sweep still running is stopped and waited for: it must not outlive the page.
+    if (progress)
+        progress->stop = true;
+    watcher.waitForFinished();
+}
+
+void SweepPage::BuildControls() {
+    controls = new QWidget(this);
+    controls->setObjectName(QStringLiteral("sweepControls"));
+    auto *grid = new QGridLayout(controls);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(6);
+    int row = 0;
+
+    comboSweepCalc = new QComboBox(controls);
+    comboSweepCalc->setObjectName(QStringLiteral("comboSweepCalc"));
+    for (const Calculation c : kCalculations)
+        comboSweepCalc->addItem(Utf8(CalculationTitle(c)));
+    grid->addWidget(Caption(QStringLiteral("Расчёт"), controls), row, 0);
+    grid->addWidget(comboSweepCalc, row++, 1, 1, 3);
+
+    labelSweepDesign = new QLabel(controls);
+    labelSweepDesign->setObjectName(QStringLiteral("labelSweepDesign"));
+    labelSweepDesign->setWordWrap(true);
+    labelSweepDesign->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    labelSweepDesign->setMinimumHeight(3 * fontMetrics().lineSpacing());
+    labelSweepDesign->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(labelSweepDesign, row++, 0, 1, 4);
+
+    comboSweepInput = new QComboBox(controls);
+    comboSweepInput->setObjectName(QStringLiteral("comboSweepInput"));
+    grid->addWidget(Caption(QStringLiteral("Изменять"), controls), row, 0);
+    grid->addWidget(comboSweepInput, row++, 1, 1, 3);
+
+    editSweepFrom = new QLineEdit(controls);
+    editSweepFrom->setObjectName(QStringLiteral("editSweepFrom"));
+    editSweepTo = new QLineEdit(controls);
+    editSweepTo->setObjectName(QStringLiteral("editSweepTo"));
+    grid->addWidget(Caption(QStringLiteral("от"), controls), row, 0);
+    grid->addWidget(editSweepFrom, row, 1);
+    grid->addWidget(Caption(QStringLiteral("до"), controls), row, 2, Qt::AlignRight);
+    grid->addWidget(editSweepTo, row++, 3);
+
+    editSweepPoints = new QLineEdit(QStringLiteral("50"), controls);
+    editSweepPoints->setObjectName(QStringLiteral("editSweepPoints"));
+    editSweepPoints->setToolTip(QStringLiteral("От 2 до 100 000 точек"));
+    checkSweepLog = new QCheckBox(QStringLiteral("логарифмический шаг"), controls);
+    checkSweepLog->setObjectName(QStringLiteral("checkSweepLog"));
+    checkSweepLog->setToolTip(
+        QStringLiteral("Точки в геометрической прогрессии, ось абсцисс логарифмическая"));
+    grid->addWidget(Caption(QStringLiteral("точек"), controls), row, 0);
+    grid->addWidget(editSweepPoints, row, 1);
+    grid->addWidget(checkSweepLog, row++, 2, 1, 2);
+
+    comboSweepOutput = new CheckCombo(controls);
+    comboSweepOutput->setObjectName(QStringLiteral("comboSweepOutput"));
+    comboSweepOutput->setToolTip(QStringLiteral("Отметьте величины, которые показать на графике"));
+    grid->addWidget(Caption(QStringLiteral("График"), controls), row, 0);
+    grid->addWidget(comboSweepOutput, row++, 1, 1, 3);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    btnSweep = new QPushButton(QStringLiteral("Построить"), controls);
+    btnSweep->setObjectName(QStringLiteral("btnSweep"));
+    btnSweepStop = new QPushButton(QStringLiteral("Стоп"), controls);
+    btnSweepStop->setObjectName(QStringLiteral("btnSweepStop"));
+    btnSweepStop->setShortcut(QKeySequence(Qt::Key_Escape));
+    btnSweepStop->setToolTip(QStringLiteral("Остановить расчёт (Esc)"));
+    btnSweepExport = new QPushButton(QStringLiteral("Экспорт…"), controls);
+    btnSweepExport->setObjectName(QStringLiteral("btnSweepExport"));
+    btnSweepExport->setToolTip(
+        QStringLiteral("Таблица в CSV, график в PNG или SVG, график и таблица в PDF"));
+    buttons->addWidget(btnSweep);
+    buttons->addWidget(btnSweepStop);
+    buttons->addWidget(btnSweepExport);
+    grid->addLayout(buttons, row++, 0, 1, 4);
+
+    progressSweep = new QProgressBar(controls);
+    progressSweep->setObjectName(QStringLiteral("progressSweep"));
+    progressSweep->setTextVisible(true);
+    grid->addWidget(progressSweep, row++, 0, 1, 4);
+
+    labelSweepStatus = new QLabel(controls);
+    labelSweepStatus->setObjectName(QStringLiteral("labelSweepStatus"));
+    labelSweepStatus->setWordWrap(true);
+    labelSweepStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(labelSweepStatus, row++, 0, 1, 4);
+    grid->setRowStretch(row, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+
+    // The right side: the value under the mouse over the plot and the table.
+    header = new QWidget(this);
+    auto *headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    labelSweepValue = new QLabel(header);
+    labelSweepValue->setObjectName(QStringLiteral("labelSweepValue"));
+    labelSweepValue->setWordWrap(true);
+    labelSweepValue->setText(
+        QStringLiteral("Наведите указатель на график, чтобы увидеть значения."));
+    headerLayout->addWidget(labelSweepValue);
+
+    splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("splitterSweep"));
+    splitter->setChildrenCollapsible(false);
+    auto *chart = new QChart;
+    chart->setMargins(QMargins(2, 2, 2, 2));
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    QFont legendFont(QStringLiteral("Arial"));
+    legendFont.setPixelSize(11);
+    chart->legend()->setFont(legendFont);
+    chartSweep = new QChartView(chart, splitter);
+    chartSweep->setObjectName(QStringLiteral("chartSweep"));
+    chartSweep->setRenderHint(QPainter::Antialiasing);
+    chartSweep->setMinimumHeight(120);
+    chartSweep->viewport()->setMouseTracking(true);
+    chartSweep->viewport()->installEventFilter(this);
+
+    tableSweep = new QTableView(splitter);
+    tableSweep->setObjectName(QStringLiteral("tableSweep"));
+    model = new SweepModel(tableSweep);
+    tableSweep->setModel(model);
+    tableSweep->setMinimumHeight(80);
+    tableSweep->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    tableSweep->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    tableSweep->horizontalHeader()->setDefaultSectionSize(90);
+    tableSweep->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tableSweep->setWordWrap(false);
+    splitter->addWidget(chartSweep);
+    splitter->addWidget(tableSweep);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+
+    // Below the window's bottom controls, when the window is tall enough.
+    lower = new QWidget(this);
+    auto *lowerLayout = new QVBoxLayout(lower);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    lower->hide();
+
+    const auto guarded = [this](void (SweepPage::*handler)()) {
+        return [this, handler] { Guarded([&] { (this->*handler)(); }); };
+    };
+    connect(btnSweep, &QPushButton::clicked, this, guarded(&SweepPage::btnSweepClick));
+    connect(btnSweepStop, &QPushButton::clicked, this, guarded(&SweepPage::btnSweepStopClick));
+    connect(btnSweepExport, &QPushButton::clicked, this, guarded(&SweepPage::btnSweepExportClick));
+    connect(comboSweepCalc, &QComboBox::activated, this, guarded(&SweepPage::comboSweepCalcChange));
+    connect(comboSweepInput, &QComboBox::activated, this,
+            guarded(&SweepPage::comboSweepInputChange));
+    connect(comboSweepOutput, &CheckCombo::checkedChanged, this, guarded(&SweepPage::Replot));
+}
+
+void SweepPage::KeepClearOf(const QList<QWidget *> &widgets) {
+    overlays.clear();
+    for (QWidget *widget : widgets)
+        overlays << widget;
+    Arrange();
+}
+
+void SweepPage::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    Arrange();
+}
+
+void SweepPage::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    Arrange();
+}
+
+void SweepPage::Arrange() {
+    // The window's own controls lie over the page at fixed places: a band at the
+    // bottom (exit, customer, developer) and a notch at the top right (print).
+    // The controls and the plot stay above the band and left of the notch; a
+    // window grown taller gives the table the room below the band.
+    const QWidget *top = window();
+    int bandTop = height();
+    int bandBottom = height();
+    int notchLeft = width();
+    int notchBottom = 0;
+    for (const QPointer<QWidget> &overlay : overlays) {
+        if (!overlay || overlay->window() != top)
+            continue;
+        const QRect r(mapFrom(top, overlay->mapTo(top, QPoint(0, 0))), overlay->size());
+        if (r.top() > height() / 3 || r.top() > 150) {
+            bandTop = std::min(bandTop, r.top() - kClearance);
+            bandBottom = bandBottom == height() ? r.bottom() + kClearance
+                                                : std::max(bandBottom, r.bottom() + kClearance);
+        } else {
+            notchLeft = std::min(notchLeft, r.left() - kClearance);
+            notchBottom = std::max(notchBottom, r.bottom() + kClearance);
+        }
+    }
+    const int upperBottom = std::max(bandTop, kMargin + 200);
+    controls->setGeometry(kMargin, kMargin, kControlsWidth, upperBottom - kMargin);
+
+    const int right = kMargin + kControlsWidth + 2 * kMargin;
+    const int rightWidth = std::max(120, width() - kMargin - right);
+    const int headerHeight = std::max(30, notchBottom - kMargin);
+    header->setGeometry(right, kMargin,
+                        std::max(60, std::min(notchLeft, width() - kMargin) - right), headerHeight);
+    const int plotTop = kMargin + headerHeight + 2;
+
+    const int below = height() - kMargin - bandBottom;
+    const bool tableBelow = below >= 160;
+    if (tableBelow && tableSweep->parent() != lower) {
+        lower->layout()->addWidget(tableSweep);
+        lower->show();
+        tableSweep->show();
+    } else if (!tableBelow && tableSweep->parent() != splitter) {
+        splitter->addWidget(tableSweep);
+        splitter->setStretchFactor(1, 2);
+        lower->hide();
+        tableSweep->show();
+    }
+    splitter->setGeometry(right, plotTop, rightWidth, std::max(150, upperBottom - plotTop));
+    if (tableBelow)
+        lower->setGeometry(kMargin, bandBottom, width() - 2 * kMargin, below);
+}
+
+Calculation SweepPage::CurrentCalculation() const {
+    const int index = std::max(0, comboSweepCalc->currentIndex());
+    return kCalculations[static_cast<std::size_t>(index)];
+}
+
+void SweepPage::FillInputs(bool keepChoice) {
+    const Calculation c = CurrentCalculation();
+    const QString chosen = keepChoice ? comboSweepInput->currentData().toString() : QString();
+    comboSweepInput->clear();
+    for (const Field &field : Fields(c))
+        comboSweepInput->addItem(SweepModel::InputHeader(field), Utf8(field.key));
+    int index = comboSweepInput->findData(chosen.isEmpty() ? Utf8(DefaultInput(c)) : chosen);
+    comboSweepInput->setCurrentIndex(std::max(0, index));
+    const Request request = source(c);
+    FillOutputs(request);
+    ShowDesign(request);
+}
+
+void SweepPage::FillOutputs(const Request &request) {
+    // Ticked values stay ticked while they are offered; the first is the default.
+    QStringList ticked;
+    for (const int row : comboSweepOutput->Checked())
+        ticked << comboSweepOutput->itemData(row).toString();
+    QStringList labels, keys;
+    for (const Quantity &column : Columns(request)) {
+        labels << Utf8(column.label);
+        keys << Utf8(column.key);
+    }
+    comboSweepOutput->SetItems(labels, keys);
+    QList<int> rows;
+    for (int row = 0; row < keys.size(); ++row)
+        if (ticked.contains(keys[row]))
+            rows << row;
+    if (rows.isEmpty() && !keys.isEmpty())
+        rows << 0;
+    comboSweepOutput->SetChecked(rows);
+}
+
+void SweepPage::FillRange() {
+    // Half to twice the value on the calculation's page: a start worth a look.
+    const Calculation c = CurrentCalculation();
+    const Request request = source(c);
+    const std::size_t field =
+        static_cast<std::size_t>(std::max(0, comboSweepInput->currentIndex()));
+    if (field >= request.texts.size())
+        return;
+    const std::optional<double> value = Number(request.texts[field]);
+    if (!value || *value <= 0)
+        return;
+    const bool whole = Fields(c)[field].whole;
+    double from = *value / 2;
+    double to = *value * 2;
+    if (whole) {
+        from = std::max(1.0, std::round(from));
+        to = std::max(from + 1, std::round(to));
+    }
+    editSweepFrom->setText(Typed(from, whole, request.separator));
+    editSweepTo->setText(Typed(to, whole, request.separator));
+}
+
+void SweepPage::ShowDesign(const Request &request) {
+    QStringList parts;
+    if (request.calculation == Calculation::RectForm && request.reaction >= 0 &&
+        static_cast<std::size_t>(request.reaction) < kRectFormReactions.size())
+        parts << QStringLiteral("реакция нагрузки %1")
+                     .arg(Utf8(kRectFormReactions[static_cast<std::size_t>(request.reaction)]));
+    parts << Utf8(SchemeText(request));
+    const std::span<const Field> fields = Fields(request.calculation);
+    for (std::size_t i = 0; i < fields.size() && i < request.texts.size(); ++i) {
+        QString part = Utf8(fields[i].key) + QStringLiteral(" = ") +
+                       QString::fromStdString(request.texts[i]).trimmed();
+        if (!fields[i].unit.empty())
+            part += QLatin1Char(' ') + Utf8(fields[i].unit);
+        parts << part;
+    }
+    labelSweepDesign->setText(QStringLiteral("Проект: ") + parts.join(QStringLiteral(", ")));
+    labelSweepDesign->setToolTip(
+        QStringLiteral("Схема и исходные данные берутся со страницы расчёта, как они там введены"));
+}
+
+void SweepPage::Refresh() {
+    const Request request = source(CurrentCalculation());
+    FillOutputs(request);
+    ShowDesign(request);
+    if (editSweepFrom->text().isEmpty() && editSweepTo->text().isEmpty())
+        FillRange();
+}
+
+void SweepPage::comboSweepCalcChange() {
+    FillInputs(false);
+    FillRange();
+}
+
+void SweepPage::comboSweepInputChange() {
+    FillRange();
+}
+
+bool SweepPage::Running() const {
+    return pending != nullptr;
+}
+
+const SweepTable *SweepPage::Table() const {
+    return shown.get();
+}
+
+void SweepPage::SetRunning(bool running) {
+    for (QWidget *widget :
+         std::initializer_list<QWidget *>{comboSweepCalc, comboSweepInput, editSweepFrom,
+                                          editSweepTo, editSweepPoints, checkSweepLog, btnSweep})
+        widget->setEnabled(!running);
+    btnSweepStop->setEnabled(running);
+    btnSweepExport->setEnabled(!running && shown != nullptr);
+    progressSweep->setVisible(running);
+    if (running)
+        progressTimer->start();
+    else
+        progressTimer->stop();
+}
+
+void SweepPage::btnSweepClick() {
+    if (Running())
+        return;
+    const Calculation c = CurrentCalculation();
+    Request request = source(c);
+    ShowDesign(request);
+    const std::size_t index =
+        static_cast<std::size_t>(std::max(0, comboSweepInput->currentIndex()));
+    const Field &field = Fields(c)[index];
+    SweepPlan plan = PlanSweep(request, field.key, editSweepFrom->text().toStdString(),
+                               editSweepTo->text().toStdString(),
+                               editSweepPoints->text().toStdString(), checkSweepLog->isChecked());
+    if (!plan.refusal.empty()) {
+        ShowFailure(QString::fromStdString(plan.refusal));
+        return;
+    }
+    // Another field that does not convert would refuse every point alike: say so
+    // once, as its own page would.
+    {
+        Request probe = request;
+        probe.texts[plan.field] = ShortestText(plan.values.front());
+        ConfirmAll all;
+        const Outcome outcome = Calculate(probe, all, Detail::Values);
+        if (outcome.verdict == Verdict::Refused && outcome.box == RefusalBox::Failure &&
+            !outcome.field.empty() && outcome.field != field.key) {
+            ShowFailure(QString::fromStdString(outcome.message));
+            return;
+        }
+    }
+
+    progress = std::make_shared<Progress>();
+    progressSweep->setRange(0, static_cast<int>(plan.values.size()));
+    progressSweep->setValue(0);
+    pending = std::make_unique<Pending>(Pending{request, plan, checkSweepLog->isChecked()});
+    labelSweepStatus->setText(
+        QStringLiteral("Расчёт %1 точек… (Esc — остановить)").arg(plan.values.size()));
+    SetRunning(true);
+    // Warnings are taken as confirmed and noted per point: no box during a sweep.
+    watcher.setFuture(
+        QtConcurrent::run([request = std::move(request), plan = std::move(plan), state = progress] {
+            return Sweep(request, plan, true, [state](std::size_t done) {
+                state->done.store(done);
+                return !state->stop.load();
+            });
+        }));
+}
+
+void SweepPage::btnSweepStopClick() {
+    if (progress)
+        progress->stop = true;
+}
+
+void SweepPage::Finished() {
+    if (!pending)
+        return;
+    const std::unique_ptr<Pending> done = std::move(pending);
+    auto table = std::make_shared<SweepTable>(watcher.result());
+    progress.reset();
+
+    // The marker: the design as it stands on its page, the swept field included.
+    shownMarker.reset();
+    {
+        ConfirmAll all;
+        const Outcome outcome = Calculate(done->request, all, Detail::Values);
+        const std::optional<double> x =
+            InputValue(outcome, done->request.calculation, table->field.key);
+        if (outcome.Done() && x && outcome.quantities.size() == table->columns.size()) {
+            PlotMarker marker;
+            marker.x = *x;
+            for (const Quantity &q : outcome.quantities)
+                marker.values.push_back(q.value);
+            shownMarker = std::move(marker);
+        }
+    }
+    shown = table;
+    shownLog = done->log;
+    shownTitle = Utf8(CalculationTitle(done->request.calculation));
+    shownDesign = labelSweepDesign->text();
+    model->SetTable(table);
+    Replot();
+
+    std::size_t computed = 0, warned = 0, refused = 0;
+    for (const SweepPoint &point : table->points) {
+        if (point.verdict == Verdict::Done) {
+            ++computed;
+            if (!point.warnings.empty())
+                ++warned;
+        } else {
+            ++refused;
+        }
+    }
+    QString status;
+    if (table->stopped)
+        status = QStringLiteral("Остановлено: рассчитано %1 из %2 точек. ")
+                     .arg(table->points.size())
+                     .arg(done->plan.values.size());
+    else
+        status = QStringLiteral("Точек: %1. ").arg(table->points.size());
+    status += QStringLiteral("Рассчитано: %1, с предупреждениями: %2, отказов: %3.")
+                  .arg(computed)
+                  .arg(warned)
+                  .arg(refused);
+    if (!done->plan.notice.empty())
+        status += QLatin1Char(' ') + QString::fromStdString(done->plan.notice);
+    labelSweepStatus->setText(status);
+    SetRunning(false);
+    emit sweepFinished();
+}
+
+void SweepPage::Replot() {
+    if (!shown)
+        return;
+    QList<int> columns;
+    for (const int row : comboSweepOutput->Checked()) {
+        const QString key = comboSweepOutput->itemData(row).toString();
+        for (std::size_t i = 0; i < shown->columns.size(); ++i)
+            if (Utf8(shown->columns[i].key) == key)
+                columns << static_cast<int>(i);
+    }
+    if (columns.isEmpty() && !shown->columns.empty())
+        columns << 0;
+    DrawSweep(chartSweep->chart(), *shown, columns, shownLog, shownMarker);
+}
+
+bool SweepPage::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == chartSweep->viewport() && event->type() == QEvent::MouseMove) {
+        ShowValueAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SweepPage::ShowValueAt(const QPoint &viewportPos) {
+    QChart *chart = chartSweep->chart();
+    if (!shown || chart->series().isEmpty())
+        return;
+    QAbstractSeries *series = chart->series().front();
+    const QPointF scene = chartSweep->mapToScene(viewportPos);
+    if (!chart->plotArea().contains(chart->mapFromScene(scene)))
+        return;
+    const QPointF value = chart->mapToValue(chart->mapFromScene(scene), series);
+    const std::optional<std::size_t> nearest = NearestPoint(*shown, value.x());
+    if (!nearest)
+        return;
+    const SweepPoint &point = shown->points[*nearest];
+    QStringList parts;
+    parts << QStringLiteral("%1 = %2").arg(Utf8(shown->field.key),
+                                           SweepModel::InputText(point.input));
+    if (point.verdict == Verdict::Done) {
+        for (const int row : comboSweepOutput->Checked()) {
+            const QString key = comboSweepOutput->itemData(row).toString();
+            for (std::size_t i = 0; i < shown->columns.size(); ++i)
+                if (Utf8(shown->columns[i].key) == key)
+                    parts << QStringLiteral("%1: %2").arg(
+                        Utf8(shown->columns[i].label),
+                        SweepModel::ValueText(point, shown->columns[i], i));
+        }
+    }
+    QString text = parts.join(QStringLiteral("; "));
+    if (!point.note.empty())
+        text += QStringLiteral(" — ") + SweepModel::NoteText(point);
+    labelSweepValue->setText(text);
+    // A warned or refused point tells why in its tooltip when the mouse is on it.
+    const QPointF at = chart->mapToPosition(QPointF(point.input, value.y()), series);
+    const QPoint there = chartSweep->mapFromScene(chart->mapToScene(at));
+    if (!point.note.empty() && std::abs(there.x() - viewportPos.x()) <= 8)
+        QToolTip::showText(chartSweep->viewport()->mapToGlobal(viewportPos),
+                           QString::fromStdString(point.note), chartSweep->viewport());
+    else
+        QToolTip::hideText();
+}
+
+void SweepPage::btnSweepExportClick() {
+    if (!shown)
+        return;
+    if (!dialogSweepExport) {
+        dialogSweepExport = new QFileDialog(dialogOwner ? dialogOwner.data() : window(),
+                                            QStringLiteral("Экспорт зависимости"));
+        dialogSweepExport->setObjectName(QStringLiteral("dialogSweepExport"));
+        dialogSweepExport->setOption(QFileDialog::DontUseNativeDialog);
+        dialogSweepExport->setAcceptMode(QFileDialog::AcceptSave);
+        dialogSweepExport->setFileMode(QFileDialog::AnyFile);
+        dialogSweepExport->setNameFilters({QStringLiteral("Таблица CSV (*.csv)"),
+                                           QStringLiteral("Рисунок PNG (*.png)"),
+                                           QStringLiteral("Рисунок SVG (*.svg)"),
+                                           QStringLiteral("График и таблица PDF (*.pdf)")});
+        dialogSweepExport->setDefaultSuffix(QStringLiteral("csv"));
+        connect(dialogSweepExport, &QFileDialog::filterSelected, this,
+                [this](const QString &filter) {
+                    const qsizetype dot = filter.lastIndexOf(QLatin1Char('.'));
+                    dialogSweepExport->setDefaultSuffix(filter.mid(dot + 1).chopped(1));
+                });
+        connect(dialogSweepExport, &QFileDialog::fileSelected, this,
+                [this](const QString &path) { Guarded([&] { Export(path); }); });
+    }
+    dialogSweepExport->open();
+}
+
+void SweepPage::Export(const QString &chosen) {
+    if (!shown || chosen.isEmpty())
+        return;
+    QString path = chosen;
+    std::optional<SweepFormat> format = FormatOfPath(path);
+    if (!format) {
+        // No suffix of ours: the chosen filter's format, and its suffix.
+        const QString filter =
+            dialogSweepExport ? dialogSweepExport->selectedNameFilter() : QString();
+        format =
+            FormatOfPath(QStringLiteral("x.") + filter.mid(filter.lastIndexOf('.') + 1).chopped(1));
+        if (!format)
+            format = SweepFormat::Csv;
+        path += QLatin1Char('.') + SuffixOf(*format);
+    }
+    QString error;
+    switch (*format) {
+    case SweepFormat::Csv:
+        error = WriteSweepCsv(path, *shown);
+        break;
+    case SweepFormat::Png:
+        error = WritePlotPng(path, chartSweep);
+        break;
+    case SweepFormat::Svg:
+        error = WritePlotSvg(path, chartSweep, shownTitle);
+        break;
+    case SweepFormat::Pdf:
+        error = WriteSweepPdf(path, chartSweep, *shown, shownTitle, shownDesign);
+        break;
+    }
+    if (!error.isEmpty()) {
+        ShowFailure(error);
+        return;
+    }
+    labelSweepStatus->setText(QStringLiteral("Записан файл «%1».").arg(QFileInfo(path).fileName()));
+}

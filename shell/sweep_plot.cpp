@@ -1,0 +1,278 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "sweep_plot.h"
+
+#include "sweep_model.h"
+
+#include <QChart>
+#include <QColor>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QLogValueAxis>
+#include <QPen>
+#include <QScatterSeries>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace {
+
+QString Utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The label without its unit: "Габаритная мощность".
+QString NameOf(const Quantity &column) {
+    std::string_view label = column.label;
+    if (!column.unit.empty() && label.size() > column.unit.size() + 2)
+        label.remove_suffix(column.unit.size() + 2);
+    return Utf8(label);
+}
+
+const QColor kColours[] = {QColor(31, 119, 180),  QColor(214, 39, 40),  QColor(44, 160, 44),
+                           QColor(148, 103, 189), QColor(140, 86, 75),  QColor(23, 190, 207),
+                           QColor(188, 189, 34),  QColor(227, 119, 194)};
+
+QFont SizedFont(int pixels, bool bold = false) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+void StyleAxis(QAbstractAxis *axis, const QString &title) {
+    axis->setTitleText(title);
+    axis->setTitleFont(SizedFont(12, true));
+    axis->setLabelsFont(SizedFont(11));
+}
+
+// A range that shows every value with a little room, never an empty one.
+std::pair<double, double> Padded(double low, double high) {
+    if (!(low <= high))
+        return {0, 1};
+    if (low == high) {
+        const double room = low == 0 ? 1 : std::abs(low) * 0.1;
+        return {low - room, high + room};
+    }
+    const double room = (high - low) * 0.05;
+    return {low - room, high + room};
+}
+
+} // namespace
+
+std::vector<PlotPoint> PlotPoints(const SweepTable &table, std::size_t column, std::size_t limit) {
+    std::vector<PlotPoint> out;
+    const std::vector<SweepPoint> &points = table.points;
+    const auto drawn = [&](const SweepPoint &p) {
+        return PlotPoint{p.input, p.values[column],
+                         p.warnings.empty() ? PlotPoint::State::Done : PlotPoint::State::Warned};
+    };
+    const auto done = [&](const SweepPoint &p) {
+        return p.verdict == Verdict::Done && column < p.values.size() &&
+               std::isfinite(p.values[column]);
+    };
+    if (points.size() <= limit || limit < 4) {
+        out.reserve(points.size());
+        for (const SweepPoint &p : points)
+            out.push_back(done(p) ? drawn(p) : PlotPoint{p.input, 0, PlotPoint::State::Gap});
+        return out;
+    }
+    // Two points a run: the runs are half the limit long.
+    const std::size_t runs = limit / 2;
+    const std::size_t length = (points.size() + runs - 1) / runs;
+    out.reserve(2 * runs);
+    for (std::size_t start = 0; start < points.size(); start += length) {
+        const std::size_t end = std::min(points.size(), start + length);
+        std::size_t low = end, high = end;
+        bool warned = false;
+        for (std::size_t i = start; i < end; ++i) {
+            if (!done(points[i]))
+                continue;
+            warned = warned || !points[i].warnings.empty();
+            if (low == end || points[i].values[column] < points[low].values[column])
+                low = i;
+            if (high == end || points[i].values[column] > points[high].values[column])
+                high = i;
+        }
+        if (low == end) {
+            out.push_back({points[start].input, 0, PlotPoint::State::Gap});
+            continue;
+        }
+        const PlotPoint::State state = warned ? PlotPoint::State::Warned : PlotPoint::State::Done;
+        for (const std::size_t i : {std::min(low, high), std::max(low, high)}) {
+            out.push_back({points[i].input, points[i].values[column], state});
+            if (low == high)
+                break;
+        }
+    }
+    return out;
+}
+
+std::vector<std::vector<PlotPoint>> PlotRuns(const std::vector<PlotPoint> &points) {
+    std::vector<std::vector<PlotPoint>> runs;
+    bool open = false;
+    for (const PlotPoint &point : points) {
+        if (point.state == PlotPoint::State::Gap) {
+            open = false;
+            continue;
+        }
+        if (open && runs.back().back().state != point.state) {
+            const PlotPoint boundary = runs.back().back();
+            runs.push_back({boundary});
+            runs.back().back().state = point.state;
+        } else if (!open) {
+            runs.emplace_back();
+        }
+        runs.back().push_back(point);
+        open = true;
+    }
+    return runs;
+}
+
+std::optional<std::size_t> NearestPoint(const SweepTable &table, double x) {
+    const std::vector<SweepPoint> &points = table.points;
+    if (points.empty())
+        return std::nullopt;
+    // The inputs run one way, up or down.
+    const bool rising = points.front().input <= points.back().input;
+    const auto it = std::lower_bound(points.begin(), points.end(), x,
+                                     [rising](const SweepPoint &p, double value) {
+                                         return rising ? p.input < value : p.input > value;
+                                     });
+    std::size_t i = static_cast<std::size_t>(it - points.begin());
+    if (i == points.size())
+        return points.size() - 1;
+    if (i > 0 && std::abs(points[i - 1].input - x) <= std::abs(points[i].input - x))
+        --i;
+    return i;
+}
+
+void DrawSweep(QChart *chart, const SweepTable &table, const QList<int> &columns, bool log,
+               const std::optional<PlotMarker> &marker) {
+    chart->removeAllSeries();
+    for (QAbstractAxis *axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+    if (table.points.empty())
+        return;
+
+    double xLow = std::numeric_limits<double>::infinity();
+    double xHigh = -xLow;
+    for (const SweepPoint &p : table.points) {
+        xLow = std::min(xLow, p.input);
+        xHigh = std::max(xHigh, p.input);
+    }
+    QAbstractAxis *xAxis = nullptr;
+    if (log) {
+        auto *axis = new QLogValueAxis;
+        axis->setBase(10);
+        axis->setMinorTickCount(8);
+        axis->setLabelFormat(QStringLiteral("%g"));
+        axis->setRange(xLow, xHigh);
+        xAxis = axis;
+    } else {
+        auto *axis = new QValueAxis;
+        axis->setLabelFormat(QStringLiteral("%.4g"));
+        const auto [low, high] = xLow < xHigh ? std::pair{xLow, xHigh} : Padded(xLow, xHigh);
+        axis->setRange(low, high);
+        axis->applyNiceNumbers();
+        xAxis = axis;
+    }
+    StyleAxis(xAxis, SweepModel::InputHeader(table.field));
+    chart->addAxis(xAxis, Qt::AlignBottom);
+
+    // Values of one unit share an axis; the axes alternate left and right.
+    std::map<std::string_view, QValueAxis *> axes;
+    std::map<std::string_view, QStringList> axisNames;
+    std::map<std::string_view, std::pair<double, double>> ranges;
+    bool anyWarned = false;
+    int colourIndex = 0;
+    for (const int c : columns) {
+        if (c < 0 || static_cast<std::size_t>(c) >= table.columns.size())
+            continue;
+        const Quantity &column = table.columns[static_cast<std::size_t>(c)];
+        QValueAxis *&yAxis = axes[column.unit];
+        if (!yAxis) {
+            yAxis = new QValueAxis;
+            yAxis->setLabelFormat(QStringLiteral("%.4g"));
+            chart->addAxis(yAxis, axes.size() % 2 == 1 ? Qt::AlignLeft : Qt::AlignRight);
+            ranges[column.unit] = {std::numeric_limits<double>::infinity(),
+                                   -std::numeric_limits<double>::infinity()};
+        }
+        axisNames[column.unit] << NameOf(column);
+        auto &[yLow, yHigh] = ranges[column.unit];
+        const QColor colour = kColours[colourIndex++ % std::size(kColours)];
+
+        const std::vector<PlotPoint> points = PlotPoints(table, static_cast<std::size_t>(c));
+        bool first = true;
+        for (const std::vector<PlotPoint> &run : PlotRuns(points)) {
+            auto *series = new QLineSeries;
+            QList<QPointF> xy;
+            xy.reserve(static_cast<qsizetype>(run.size()));
+            for (const PlotPoint &p : run) {
+                xy.append({p.x, p.y});
+                yLow = std::min(yLow, p.y);
+                yHigh = std::max(yHigh, p.y);
+            }
+            series->replace(xy);
+            QPen pen(colour, 2);
+            const bool warned = run.back().state == PlotPoint::State::Warned;
+            if (warned) {
+                // Confirmed over a warning: dashed, with the points shown.
+                pen.setStyle(Qt::DashLine);
+                series->setPointsVisible(run.size() <= 60);
+                anyWarned = true;
+            }
+            series->setPen(pen);
+            series->setName(Utf8(column.label));
+            chart->addSeries(series);
+            series->attachAxis(xAxis);
+            series->attachAxis(yAxis);
+            for (QLegendMarker *legend : chart->legend()->markers(series))
+                legend->setVisible(first);
+            first = false;
+        }
+        if (marker && static_cast<std::size_t>(c) < marker->values.size() && marker->x >= xLow &&
+            marker->x <= xHigh && std::isfinite(marker->values[static_cast<std::size_t>(c)])) {
+            auto *point = new QScatterSeries;
+            point->setName(QStringLiteral("Текущий расчёт"));
+            point->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+            point->setMarkerSize(10);
+            point->setColor(QColor(220, 0, 0));
+            point->setBorderColor(Qt::black);
+            const double y = marker->values[static_cast<std::size_t>(c)];
+            point->append(marker->x, y);
+            yLow = std::min(yLow, y);
+            yHigh = std::max(yHigh, y);
+            chart->addSeries(point);
+            point->attachAxis(xAxis);
+            point->attachAxis(yAxis);
+            for (QLegendMarker *legend : chart->legend()->markers(point))
+                legend->setVisible(colourIndex == 1);
+        }
+    }
+    if (anyWarned) {
+        // A legend entry for the dashed runs, and nothing drawn.
+        auto *key = new QLineSeries;
+        key->setName(QStringLiteral("с предупреждением"));
+        QPen pen(Qt::darkGray, 2);
+        pen.setStyle(Qt::DashLine);
+        key->setPen(pen);
+        chart->addSeries(key);
+        key->attachAxis(xAxis);
+        key->attachAxis(axes.begin()->second);
+    }
+    for (auto &[unit, axis] : axes) {
+        const auto [low, high] = Padded(ranges[unit].first, ranges[unit].second);
+        axis->setRange(low, high);
+        axis->applyNiceNumbers();
+        const QStringList &names = axisNames[unit];
+        QString title = names.join(QStringLiteral(" / "));
+        if (!unit.empty())
+            title += QStringLiteral(", ") + Utf8(unit);
+        StyleAxis(axis, title);
+    }
+}
