@@ -18,7 +18,8 @@ public:
 // ConvertError "'<text>' is not a valid floating point value".
 double StrToFloat(std::string_view text, std::string_view userSeparator = ",");
 
-// A whole number: an optional sign and digits only, within 32 bits. Anything else
+// A whole number: optional blanks around, an optional sign and digits only, within
+// 32 bits. Anything else
 // throws ConvertError "'<text>' is not a valid integer value".
 int StrToInt(std::string_view text);
 

@@ -1,7 +1,7 @@
 #include "capacitive.h"
 #include "numeric.h"
 
-#include "../support/report_values.h"
+#include "report_values.h"
 
 #include <gtest/gtest.h>
 

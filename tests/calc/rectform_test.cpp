@@ -1,7 +1,7 @@
 #include "numeric.h"
 #include "rectform.h"
 
-#include "../support/report_values.h"
+#include "report_values.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "numeric.h"
 #include "stabilizer.h"
 
-#include "../support/report_values.h"
+#include "report_values.h"
 
 #include <gtest/gtest.h>
 
