@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two commands for a newcomer: `make run` and `make test`. Both first install the
 # Debian packages that are missing (through sudo when not root), then build.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The four calculation clicks of the window without its widgets: field texts in,
 // then the handlers' own sequence of conversion, checks, questions, calculation,
 // header and result text, with every warning answered "Да". Plain C++, for the

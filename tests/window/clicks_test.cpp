@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window-less clicks that the fuzzers and benchmarks run, held to the real
 // window: for the same texts and lists, the same boxes in the same order and the
 // same stored header and result.
