@@ -105,14 +105,16 @@ bench: deps $(BENCH_DIR)/build.ninja
 
 # The Debian package: a Release build of its own with the tests left out, then
 # CPack's DEB generator. The .deb lands in $(PACKAGE_DIR)/; packaging/check-package
-# checks it.
+# checks it. The programs find Qt in the system's library folders, so they carry
+# no run-time search path of their own (Qt's project set-up would add $ORIGIN).
 PACKAGE_DIR ?= build-package
 
 .PHONY: package
 
 package: deps
 	cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-		-DTIMBRAL_BUILD_TESTS=OFF -DTIMBRAL_BUILD_BENCH=OFF -DTIMBRAL_PACKAGE=ON
+		-DTIMBRAL_BUILD_TESTS=OFF -DTIMBRAL_BUILD_BENCH=OFF -DTIMBRAL_PACKAGE=ON \
+		-DCMAKE_SKIP_INSTALL_RPATH=ON
 	cmake --build $(PACKAGE_DIR) -j $(JOBS)
 	rm -f $(PACKAGE_DIR)/timbral_*.deb
 	cd $(PACKAGE_DIR) && cpack -G DEB
