@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of one "РАСЧЁТ" click of each calculation with the default texts:
 // the shipped flow (conversion, checks, calculation, result text and header) that
 // the window's handlers call; then the parts of the inductive and capacitive

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "РАСЧЁТ" click of the sub-page "с ёмк. н.": scheme index, then the texts of
 // U, F, E, A and P.
 #include "fuzz_input.h"

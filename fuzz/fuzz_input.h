@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the fuzz targets share: how an input becomes a list index and field texts,
 // the outcomes that are normal, and the checks on every report produced.
 //

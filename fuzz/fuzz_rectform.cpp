@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "РАСЧЁТ" click of the sub-page "пит. напр. прям. формы": one byte for the
 // load reaction (its lowest bit) and the scheme of that reaction's list (the
 // rest), then the texts of U, F, E, A, P and the duty ratio.

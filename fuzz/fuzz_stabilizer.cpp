@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "РАСЧЁТ" click of the stabilizer page: type index, then the texts of E2,
 // E1, F, UP, YM, Y0 and A.
 #include "fuzz_input.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text-to-number conversions of the input fields. Plain C++, independent of the
 // process locale, so that the same text gives the same number everywhere.
 #pragma once

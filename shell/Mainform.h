@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one window of the program: every input, list, button and report memo, and
 // every handler.
 #pragma once

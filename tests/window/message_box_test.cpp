@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real message boxes: caption, text, buttons and icon, answered by a click.
 #include "Mainform.h"
 #include "dialogs.h"

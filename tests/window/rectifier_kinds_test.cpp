@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capacitive-filter and rectangular-supply sub-pages through the window.
 #include "app_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rectifier page end to end: reading and checking the inputs, the inductive
 // calculation, the header, the memo and its footer.
 #include "app_fixture.h"

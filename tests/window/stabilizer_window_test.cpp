@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stabilizer page through the window: reading and checking the seven inputs,
 // the three types, the header and the memo.
 #include "app_fixture.h"
