@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rectifier with a capacitive-input filter (the load is the smoothing capacitor).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rectifier with an inductive-input (L-C) filter.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rectifier whose transformer is fed by a rectangular-waveform (pulse) voltage,
 // with an inductive or a capacitive load reaction.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of output LC filters of one, two and three sections that opens the
 // result of the step-down stabilizer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Switching DC voltage stabilizers: step-down, polarity-inverting and step-up.
 #pragma once
 
