@@ -7,6 +7,7 @@
 #include "guard.h"
 #include "report.h"
 #include "report_font.h"
+#include "sweep_page.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -245,6 +246,16 @@ void TApp::BuildWindow() {
     StaticText2->setText(QStringLiteral("Разработчик:"));
     StaticText2->setFont(smallFont);
     editDeveloper = Make<QLineEdit>(this, "editDeveloper", 584, 426, 183, 24);
+
+    // Sweeps of the other pages' designs; the page keeps clear of the controls
+    // above and shows the design as it stands each time it comes to the front.
+    tabSweep = new SweepPage([this](Calculation c) { return CurrentRequest(c); }, this);
+    PageControl1->addTab(tabSweep, QStringLiteral("Зависимости"));
+    tabSweep->KeepClearOf({btnExit, btnPrint, editZakaz, StaticText1, StaticText2, editDeveloper});
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (PageControl1->currentWidget() == tabSweep)
+            Guarded([this] { tabSweep->Refresh(); });
+    });
 
     SetTabOrder();
 

@@ -18,6 +18,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class SweepPage;
 
 class TApp : public QWidget {
     Q_OBJECT
@@ -90,6 +91,8 @@ private:
     QLineEdit *editDeveloper = nullptr;
     // Tool buttons in the corner of PageControl1's tab bar.
     QWidget *toolRow = nullptr;
+    // The third page: sweeps and plots, in a widget of its own.
+    SweepPage *tabSweep = nullptr;
 
     // Rectifier page.
     QLineEdit *editU = nullptr;
