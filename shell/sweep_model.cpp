@@ -89,15 +89,42 @@ QVariant SweepModel::data(const QModelIndex &index, int role) const {
     }
 }
 
-QVariant SweepModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole || !table)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    if (orientation == Qt::Vertical)
-        return section + 1;
+QString SweepModel::HeaderText(int section) const {
     const int values = static_cast<int>(table->columns.size());
     if (section == 0)
         return InputHeader(table->field);
     if (section <= values)
         return Utf8(table->columns[static_cast<std::size_t>(section - 1)].label);
     return QStringLiteral("Примечание");
+}
+
+namespace {
+
+// A long heading on two lines, broken at the blank nearest its middle, so that
+// the columns stay narrow.
+QString TwoLines(QString text) {
+    if (text.size() < 18)
+        return text;
+    const qsizetype middle = text.size() / 2;
+    qsizetype best = -1;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == QLatin1Char(' ') &&
+            (best < 0 || std::abs(i - middle) < std::abs(best - middle)))
+            best = i;
+    if (best > 0)
+        text[best] = QLatin1Char('\n');
+    return text;
+}
+
+} // namespace
+
+QVariant SweepModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (!table || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    if (section < 0 || section >= columnCount())
+        return {};
+    // The heading as the report labels it; the tooltip keeps it on one line.
+    return role == Qt::ToolTipRole ? HeaderText(section) : TwoLines(HeaderText(section));
 }

@@ -30,6 +30,9 @@ public:
     static QString ValueText(const SweepPoint &point, const Quantity &column, std::size_t i);
     static QString NoteText(const SweepPoint &point);
 
+    // A column's heading on one line.
+    QString HeaderText(int section) const;
+
 private:
     std::shared_ptr<const SweepTable> table;
 };

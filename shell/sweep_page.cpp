@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -184,8 +185,8 @@ void SweepPage::BuildControls() {
     checkSweepLog->setToolTip(
         QStringLiteral("Точки в геометрической прогрессии, ось абсцисс логарифмическая"));
     grid->addWidget(Caption(QStringLiteral("точек"), controls), row, 0);
-    grid->addWidget(editSweepPoints, row, 1);
-    grid->addWidget(checkSweepLog, row++, 2, 1, 2);
+    grid->addWidget(editSweepPoints, row++, 1);
+    grid->addWidget(checkSweepLog, row++, 1, 1, 3);
 
     comboSweepOutput = new CheckCombo(controls);
     comboSweepOutput->setObjectName(QStringLiteral("comboSweepOutput"));
@@ -239,7 +240,10 @@ void SweepPage::BuildControls() {
     splitter->setObjectName(QStringLiteral("splitterSweep"));
     splitter->setChildrenCollapsible(false);
     auto *chart = new QChart;
-    chart->setMargins(QMargins(2, 2, 2, 2));
+    // The default window leaves the plot little room: no frame around it.
+    chart->setMargins(QMargins(2, 2, 12, 0));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setBackgroundRoundness(0);
     chart->legend()->setAlignment(Qt::AlignBottom);
     QFont legendFont(QStringLiteral("Arial"));
     legendFont.setPixelSize(11);
@@ -259,12 +263,14 @@ void SweepPage::BuildControls() {
     tableSweep->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     tableSweep->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     tableSweep->horizontalHeader()->setDefaultSectionSize(90);
+    tableSweep->horizontalHeader()->setResizeContentsPrecision(50);
     tableSweep->setSelectionBehavior(QAbstractItemView::SelectRows);
     tableSweep->setWordWrap(false);
     splitter->addWidget(chartSweep);
     splitter->addWidget(tableSweep);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
+    splitter->setSizes({225, 115});
 
     // Below the window's bottom controls, when the window is tall enough.
     lower = new QWidget(this);
@@ -343,6 +349,7 @@ void SweepPage::Arrange() {
     } else if (!tableBelow && tableSweep->parent() != splitter) {
         splitter->addWidget(tableSweep);
         splitter->setStretchFactor(1, 2);
+        splitter->setSizes({225, 115});
         lower->hide();
         tableSweep->show();
     }
@@ -549,6 +556,7 @@ void SweepPage::Finished() {
     shownTitle = Utf8(CalculationTitle(done->request.calculation));
     shownDesign = labelSweepDesign->text();
     model->SetTable(table);
+    tableSweep->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
     Replot();
 
     std::size_t computed = 0, warned = 0, refused = 0;

@@ -44,7 +44,7 @@ QFont SizedFont(int pixels, bool bold = false) {
 
 void StyleAxis(QAbstractAxis *axis, const QString &title) {
     axis->setTitleText(title);
-    axis->setTitleFont(SizedFont(12, true));
+    axis->setTitleFont(SizedFont(11, true));
     axis->setLabelsFont(SizedFont(11));
 }
 
