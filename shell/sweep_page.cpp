@@ -642,11 +642,14 @@ void SweepPage::ShowValueAt(const QPoint &viewportPos) {
     // A warned or refused point tells why in its tooltip when the mouse is on it.
     const QPointF at = chart->mapToPosition(QPointF(point.input, value.y()), series);
     const QPoint there = chartSweep->mapFromScene(chart->mapToScene(at));
-    if (!point.note.empty() && std::abs(there.x() - viewportPos.x()) <= 8)
-        QToolTip::showText(chartSweep->viewport()->mapToGlobal(viewportPos),
-                           QString::fromStdString(point.note), chartSweep->viewport());
-    else
+    QWidget *viewport = chartSweep->viewport();
+    if (!point.note.empty() && std::abs(there.x() - viewportPos.x()) <= 8) {
+        viewport->setToolTip(QString::fromStdString(point.note));
+        QToolTip::showText(viewport->mapToGlobal(viewportPos), viewport->toolTip(), viewport);
+    } else {
+        viewport->setToolTip(QString());
         QToolTip::hideText();
+    }
 }
 
 void SweepPage::btnSweepExportClick() {
