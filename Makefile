@@ -106,6 +106,8 @@ bench: deps $(BENCH_DIR)/build.ninja
 		--benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	./$(BENCH_DIR)/bench/startup_runner ./$(BENCH_DIR)/bench/startup_app \
 		./$(BENCH_DIR)/bench/startup_bare $(BENCH_RUNS)
+	./$(BENCH_DIR)/bench/sweep_bench --benchmark_repetitions=3 \
+		--benchmark_report_aggregates_only=true
 
 # The Debian package: a Release build of its own with the tests left out, then
 # CPack's DEB generator. The .deb lands in $(PACKAGE_DIR)/; packaging/check-package
