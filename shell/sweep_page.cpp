@@ -270,7 +270,7 @@ void SweepPage::BuildControls() {
     splitter->addWidget(tableSweep);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
-    splitter->setSizes({225, 115});
+    splitter->setSizes({245, 95});
 
     // Below the window's bottom controls, when the window is tall enough.
     lower = new QWidget(this);
@@ -349,7 +349,7 @@ void SweepPage::Arrange() {
     } else if (!tableBelow && tableSweep->parent() != splitter) {
         splitter->addWidget(tableSweep);
         splitter->setStretchFactor(1, 2);
-        splitter->setSizes({225, 115});
+        splitter->setSizes({245, 95});
         lower->hide();
         tableSweep->show();
     }

@@ -57,7 +57,9 @@ std::pair<double, double> Padded(double low, double high) {
         return {low - room, high + room};
     }
     const double room = (high - low) * 0.05;
-    return {low - room, high + room};
+    // Values of one sign keep an axis of that sign: no negative room under zero.
+    return {low >= 0 ? std::max(0.0, low - room) : low - room,
+            high <= 0 ? std::min(0.0, high + room) : high + room};
 }
 
 } // namespace
@@ -171,11 +173,18 @@ void DrawSweep(QChart *chart, const SweepTable &table, const QList<int> &columns
         axis->setBase(10);
         axis->setMinorTickCount(8);
         axis->setLabelFormat(QStringLiteral("%g"));
-        axis->setRange(xLow, xHigh);
+        // The axis labels only powers of ten: a range that holds fewer than two
+        // of them is widened to its decades, so that the axis can be read.
+        double low = xLow, high = xHigh;
+        if (std::floor(std::log10(high)) - std::ceil(std::log10(low)) < 1) {
+            low = std::pow(10.0, std::floor(std::log10(low)));
+            high = std::pow(10.0, std::ceil(std::log10(high)));
+        }
+        axis->setRange(low, high);
         xAxis = axis;
     } else {
         auto *axis = new QValueAxis;
-        axis->setLabelFormat(QStringLiteral("%.4g"));
+        axis->setLabelFormat(QStringLiteral("%.6g"));
         const auto [low, high] = xLow < xHigh ? std::pair{xLow, xHigh} : Padded(xLow, xHigh);
         axis->setRange(low, high);
         axis->applyNiceNumbers();
@@ -197,7 +206,7 @@ void DrawSweep(QChart *chart, const SweepTable &table, const QList<int> &columns
         QValueAxis *&yAxis = axes[column.unit];
         if (!yAxis) {
             yAxis = new QValueAxis;
-            yAxis->setLabelFormat(QStringLiteral("%.4g"));
+            yAxis->setLabelFormat(QStringLiteral("%.6g"));
             chart->addAxis(yAxis, axes.size() % 2 == 1 ? Qt::AlignLeft : Qt::AlignRight);
             ranges[column.unit] = {std::numeric_limits<double>::infinity(),
                                    -std::numeric_limits<double>::infinity()};
