@@ -53,20 +53,21 @@ std::vector<std::size_t> PageRows(std::size_t count, std::size_t room) {
 }
 
 QString TableHtml(const SweepTable &table, const std::vector<std::size_t> &rows) {
-    QString html = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" "
+    QString html = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"1\" "
                                   "width=\"100%\" style=\"border-collapse:collapse\"><tr>");
     html += QStringLiteral("<th>%1</th>").arg(Escaped(SweepModel::InputHeader(table.field)));
     for (const Quantity &column : table.columns)
         html += QStringLiteral("<th>%1</th>")
                     .arg(Escaped(QString::fromUtf8(column.label.data(),
                                                    static_cast<qsizetype>(column.label.size()))));
-    html += QStringLiteral("<th>Примечание</th></tr>");
+    html += QStringLiteral("<th width=\"18%\">Примечание</th></tr>");
     for (const std::size_t r : rows) {
         const SweepPoint &point = table.points[r];
-        html += QStringLiteral("<tr><td align=\"right\">%1</td>")
-                    .arg(SweepModel::InputText(point.input));
+        // Nine digits of the input are enough on paper; the CSV keeps them all.
+        html += QStringLiteral("<tr><td align=\"right\" style=\"white-space:nowrap\">%1</td>")
+                    .arg(QString::number(point.input, 'g', 9));
         for (std::size_t i = 0; i < table.columns.size(); ++i)
-            html += QStringLiteral("<td align=\"right\">%1</td>")
+            html += QStringLiteral("<td align=\"right\" style=\"white-space:nowrap\">%1</td>")
                         .arg(SweepModel::ValueText(point, table.columns[i], i));
         html += QStringLiteral("<td>%1</td></tr>").arg(Escaped(SweepModel::NoteText(point)));
     }
@@ -167,7 +168,7 @@ QString WriteSweepPdf(const QString &path, QChartView *view, const SweepTable &t
         int top = static_cast<int>(heading.size().height() * dot) + static_cast<int>(4 * dot);
 
         // The plot in the upper half, in its on-screen proportions.
-        const int plotHeight = page.height() / 2 - top;
+        const int plotHeight = page.height() * 2 / 5 - top;
         QRect target(0, top, page.width(), plotHeight);
         const QSizeF source = view->size();
         const double scale =
@@ -178,15 +179,13 @@ QString WriteSweepPdf(const QString &path, QChartView *view, const SweepTable &t
         view->render(&painter, target);
         top += plotHeight + static_cast<int>(6 * dot);
 
-        // The table in the lower half, in a small face.
+        // The table below the plot, in a small face.
         const double room = page.height() - top;
         QFont small(QStringLiteral("Arial"));
         small.setPointSizeF(5.5);
-        const QFontMetricsF metrics(small);
-        const double rowHeight = (metrics.height() + 6) * dot;
-        const double headerHeight = 4 * rowHeight;
-        std::size_t fit =
-            static_cast<std::size_t>(std::max(3.0, (room - headerHeight) / rowHeight));
+        // As many rows as the half page holds, found by trying: no more than 200
+        // are tried, which no page holds legibly anyway.
+        std::size_t fit = std::min<std::size_t>(table.points.size(), 200);
         std::vector<std::size_t> rows = PageRows(table.points.size(), fit);
         QTextDocument document;
         document.setDefaultFont(small);
@@ -202,7 +201,7 @@ QString WriteSweepPdf(const QString &path, QChartView *view, const SweepTable &t
         document.setHtml(note + TableHtml(table, rows));
         // A table taller than its half page loses rows until it fits.
         while (document.size().height() * dot > room && fit > 3) {
-            fit = fit * 9 / 10;
+            fit = std::max<std::size_t>(3, fit * 9 / 10);
             rows = PageRows(table.points.size(), fit);
             note =
                 QStringLiteral("<p>Показаны %1 из %2 точек, через равные промежутки; все точки — "
