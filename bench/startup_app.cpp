@@ -24,7 +24,11 @@ void PrintCensus(const TApp &window) {
         if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) ||
             qobject_cast<const QTabBar *>(w->parentWidget()))
             continue;
-        ++counts[QString::fromLatin1(w->metaObject()->className())];
+        // A class of our own counts as the Qt class it is made from.
+        const QMetaObject *kind = w->metaObject();
+        while (kind->superClass() && !QByteArray(kind->className()).startsWith('Q'))
+            kind = kind->superClass();
+        ++counts[QString::fromLatin1(kind->className())];
     }
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         std::printf("%s=%d\n", qPrintable(it.key()), it.value());

@@ -5,13 +5,17 @@
 #include "shown_probe.h"
 
 #include <QApplication>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
+#include <QTableView>
 
 #include <cstdio>
 #include <functional>
@@ -23,6 +27,7 @@ namespace {
 const QString kText = QStringLiteral("Текст");
 
 const std::map<std::string, std::function<QWidget *(QWidget *)>> kKinds = {
+    {"QChartView", [](QWidget *p) { return new QChartView(p); }},
     {"QCheckBox", [](QWidget *p) { return new QCheckBox(kText, p); }},
     {"QComboBox",
      [](QWidget *p) {
@@ -33,8 +38,11 @@ const std::map<std::string, std::function<QWidget *(QWidget *)>> kKinds = {
     {"QLabel", [](QWidget *p) { return new QLabel(kText, p); }},
     {"QLineEdit", [](QWidget *p) { return new QLineEdit(kText, p); }},
     {"QPlainTextEdit", [](QWidget *p) { return new QPlainTextEdit(kText, p); }},
+    {"QProgressBar", [](QWidget *p) { return new QProgressBar(p); }},
     {"QPushButton", [](QWidget *p) { return new QPushButton(kText, p); }},
+    {"QSplitter", [](QWidget *p) { return new QSplitter(p); }},
     {"QTabWidget", [](QWidget *p) { return new QTabWidget(p); }},
+    {"QTableView", [](QWidget *p) { return new QTableView(p); }},
     {"QWidget", [](QWidget *p) { return new QWidget(p); }},
 };
 

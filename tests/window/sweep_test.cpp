@@ -610,6 +610,23 @@ private slots:
         }
     }
 
+    // A file that cannot be written is said so in the standard error box.
+    void exportFailureReported() {
+        Setup(0, "A", "0,5", "2", "5", false);
+        QVERIFY(Build());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("missing/sweep.csv"));
+        Click("btnSweepExport");
+        auto *dialog = app->findChild<QFileDialog *>(QStringLiteral("dialogSweepExport"));
+        QVERIFY(dialog);
+        dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->accept();
+        QCOMPARE(dialogs.shown.size(), std::size_t(1));
+        QCOMPARE(dialogs.shown.front().kind, ScriptedDialogs::Kind::Failure);
+        QVERIFY2(dialogs.shown.front().text.contains(path), qPrintable(dialogs.shown.front().text));
+        QVERIFY(!QFile::exists(path));
+    }
+
     // A sweep of 100 000 points shows its progress and stops on Esc or «Стоп»,
     // keeping the points done.
     void stopLongSweep_data() {
