@@ -72,8 +72,11 @@ struct Window {
     }
 };
 
+// Made in main once the application exists, and gone before it goes.
+std::unique_ptr<Window> window;
+
 void PageSweep(benchmark::State &state) {
-    static Window window;
+    Window &window = *::window;
     const int points = static_cast<int>(state.range(0));
     window.Find<QLineEdit>("editSweepFrom")->setText(QStringLiteral("0,5"));
     window.Find<QLineEdit>("editSweepTo")->setText(QStringLiteral("2"));
@@ -95,7 +98,9 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    window = std::make_unique<Window>();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    window.reset();
     return 0;
 }

@@ -153,7 +153,7 @@ void SweepPage::BuildControls() {
     for (const Calculation c : kCalculations)
         comboSweepCalc->addItem(Utf8(CalculationTitle(c)));
     grid->addWidget(Caption(QStringLiteral("Расчёт"), controls), row, 0);
-    grid->addWidget(comboSweepCalc, row++, 1, 1, 3);
+    grid->addWidget(comboSweepCalc, row++, 1, 1, 4);
 
     labelSweepDesign = new QLabel(controls);
     labelSweepDesign->setObjectName(QStringLiteral("labelSweepDesign"));
@@ -161,12 +161,12 @@ void SweepPage::BuildControls() {
     labelSweepDesign->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     labelSweepDesign->setMinimumHeight(3 * fontMetrics().lineSpacing());
     labelSweepDesign->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    grid->addWidget(labelSweepDesign, row++, 0, 1, 4);
+    grid->addWidget(labelSweepDesign, row++, 0, 1, 5);
 
     comboSweepInput = new QComboBox(controls);
     comboSweepInput->setObjectName(QStringLiteral("comboSweepInput"));
     grid->addWidget(Caption(QStringLiteral("Изменять"), controls), row, 0);
-    grid->addWidget(comboSweepInput, row++, 1, 1, 3);
+    grid->addWidget(comboSweepInput, row++, 1, 1, 4);
 
     editSweepFrom = new QLineEdit(controls);
     editSweepFrom->setObjectName(QStringLiteral("editSweepFrom"));
@@ -175,7 +175,11 @@ void SweepPage::BuildControls() {
     grid->addWidget(Caption(QStringLiteral("от"), controls), row, 0);
     grid->addWidget(editSweepFrom, row, 1);
     grid->addWidget(Caption(QStringLiteral("до"), controls), row, 2, Qt::AlignRight);
-    grid->addWidget(editSweepTo, row++, 3);
+    grid->addWidget(editSweepTo, row, 3);
+    labelSweepUnit = new QLabel(controls);
+    labelSweepUnit->setObjectName(QStringLiteral("labelSweepUnit"));
+    labelSweepUnit->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("кГц")));
+    grid->addWidget(labelSweepUnit, row++, 4);
 
     editSweepPoints = new QLineEdit(QStringLiteral("50"), controls);
     editSweepPoints->setObjectName(QStringLiteral("editSweepPoints"));
@@ -186,13 +190,13 @@ void SweepPage::BuildControls() {
         QStringLiteral("Точки в геометрической прогрессии, ось абсцисс логарифмическая"));
     grid->addWidget(Caption(QStringLiteral("точек"), controls), row, 0);
     grid->addWidget(editSweepPoints, row++, 1);
-    grid->addWidget(checkSweepLog, row++, 1, 1, 3);
+    grid->addWidget(checkSweepLog, row++, 1, 1, 4);
 
     comboSweepOutput = new CheckCombo(controls);
     comboSweepOutput->setObjectName(QStringLiteral("comboSweepOutput"));
     comboSweepOutput->setToolTip(QStringLiteral("Отметьте величины, которые показать на графике"));
     grid->addWidget(Caption(QStringLiteral("График"), controls), row, 0);
-    grid->addWidget(comboSweepOutput, row++, 1, 1, 3);
+    grid->addWidget(comboSweepOutput, row++, 1, 1, 4);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(6);
@@ -209,18 +213,18 @@ void SweepPage::BuildControls() {
     buttons->addWidget(btnSweep);
     buttons->addWidget(btnSweepStop);
     buttons->addWidget(btnSweepExport);
-    grid->addLayout(buttons, row++, 0, 1, 4);
+    grid->addLayout(buttons, row++, 0, 1, 5);
 
     progressSweep = new QProgressBar(controls);
     progressSweep->setObjectName(QStringLiteral("progressSweep"));
     progressSweep->setTextVisible(true);
-    grid->addWidget(progressSweep, row++, 0, 1, 4);
+    grid->addWidget(progressSweep, row++, 0, 1, 5);
 
     labelSweepStatus = new QLabel(controls);
     labelSweepStatus->setObjectName(QStringLiteral("labelSweepStatus"));
     labelSweepStatus->setWordWrap(true);
     labelSweepStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    grid->addWidget(labelSweepStatus, row++, 0, 1, 4);
+    grid->addWidget(labelSweepStatus, row++, 0, 1, 5);
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
@@ -368,7 +372,7 @@ void SweepPage::FillInputs(bool keepChoice) {
     const QString chosen = keepChoice ? comboSweepInput->currentData().toString() : QString();
     comboSweepInput->clear();
     for (const Field &field : Fields(c))
-        comboSweepInput->addItem(SweepModel::InputHeader(field), Utf8(field.key));
+        comboSweepInput->addItem(Utf8(field.caption), Utf8(field.key));
     int index = comboSweepInput->findData(chosen.isEmpty() ? Utf8(DefaultInput(c)) : chosen);
     comboSweepInput->setCurrentIndex(std::max(0, index));
     const Request request = source(c);
@@ -404,6 +408,7 @@ void SweepPage::FillRange() {
         static_cast<std::size_t>(std::max(0, comboSweepInput->currentIndex()));
     if (field >= request.texts.size())
         return;
+    labelSweepUnit->setText(Utf8(Fields(c)[field].unit));
     const std::optional<double> value = Number(request.texts[field]);
     if (!value || *value <= 0)
         return;

@@ -103,6 +103,7 @@ private:
     QComboBox *comboSweepInput = nullptr;
     QLineEdit *editSweepFrom = nullptr;
     QLineEdit *editSweepTo = nullptr;
+    QLabel *labelSweepUnit = nullptr;
     QLineEdit *editSweepPoints = nullptr;
     QCheckBox *checkSweepLog = nullptr;
     CheckCombo *comboSweepOutput = nullptr;

@@ -11,6 +11,7 @@
 #include "sweep_plot.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QChart>
 #include <QChartView>
 #include <QFile>
@@ -200,7 +201,7 @@ private slots:
             const std::span<const Field> fields = Fields(c);
             QCOMPARE(input->count(), static_cast<int>(fields.size()));
             for (std::size_t f = 0; f < fields.size(); ++f)
-                QVERIFY(input->itemText(static_cast<int>(f)).startsWith(Utf8(fields[f].caption)));
+                QCOMPARE(input->itemText(static_cast<int>(f)), Utf8(fields[f].caption));
             QComboBox *output = Find<QComboBox>("comboSweepOutput");
             const std::vector<Quantity> columns = Columns(app->CurrentRequest(c));
             QCOMPARE(output->count(), static_cast<int>(columns.size()));
@@ -537,8 +538,14 @@ private slots:
         QVERIFY(Build());
         CheckCombo *output = Find<CheckCombo>("comboSweepOutput");
         QCOMPARE(output->Checked(), QList<int>{0});
-        output->SetChecked({0, 1});
-        emit output->checkedChanged();
+        // A click in the open list ticks the item and leaves the list open.
+        output->showPopup();
+        QAbstractItemView *list = output->view();
+        const QPoint second = list->visualRect(list->model()->index(1, 0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second);
+        QVERIFY(list->isVisible());
+        QCOMPARE(output->Checked(), (QList<int>{0, 1}));
+        output->hidePopup();
         QChart *chart = Find<QChartView>("chartSweep")->chart();
         QStringList names;
         for (QAbstractSeries *series : chart->series())
