@@ -628,8 +628,11 @@ void SweepPage::ShowValueAt(const QPoint &viewportPos) {
         return;
     const SweepPoint &point = shown->points[*nearest];
     QStringList parts;
-    parts << QStringLiteral("%1 = %2").arg(Utf8(shown->field.key),
-                                           SweepModel::InputText(point.input));
+    QString input =
+        QStringLiteral("%1 = %2").arg(Utf8(shown->field.key), SweepModel::InputText(point.input));
+    if (!shown->field.unit.empty())
+        input += QLatin1Char(' ') + Utf8(shown->field.unit);
+    parts << input;
     if (point.verdict == Verdict::Done) {
         for (const int row : comboSweepOutput->Checked()) {
             const QString key = comboSweepOutput->itemData(row).toString();

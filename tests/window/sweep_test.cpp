@@ -502,7 +502,7 @@ private slots:
                          Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(view->viewport(), &move);
         const QString value = Find<QLabel>("labelSweepValue")->text();
-        QVERIFY2(value.startsWith(QStringLiteral("E = 1;")), qPrintable(value));
+        QVERIFY2(value.startsWith(QStringLiteral("E = 1 В;")), qPrintable(value));
         QVERIFY2(value.contains(QStringLiteral("Выходное напряжение < 3 В")), qPrintable(value));
         const QString tip = view->viewport()->toolTip();
         QVERIFY2(tip.contains(QStringLiteral("Выходное напряжение < 3 В")), qPrintable(tip));
@@ -513,7 +513,7 @@ private slots:
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(view->viewport(), &away);
         QVERIFY(view->viewport()->toolTip().isEmpty());
-        QVERIFY(Find<QLabel>("labelSweepValue")->text().startsWith(QStringLiteral("E = 9;")));
+        QVERIFY(Find<QLabel>("labelSweepValue")->text().startsWith(QStringLiteral("E = 9 В;")));
     }
 
     // The marker stands at the page's own input and values.
