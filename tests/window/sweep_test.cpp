@@ -673,6 +673,16 @@ private slots:
             CheckRow(static_cast<int>(r), Calculation::Capacitive, 3, table->points[r].input);
     }
 
+    // Closing the window in the middle of a sweep stops it; nothing is left running.
+    void closeDuringSweep() {
+        Setup(1, "A", "0,1", "10", "100000", true);
+        Click("btnSweep");
+        QVERIFY(Page()->Running());
+        QVERIFY(app->close());
+        app.reset();
+        App = nullptr;
+    }
+
     // A long sweep is thinned for drawing, keeping each run's extremes and its gaps.
     void plotThinsLongSweeps() {
         SweepTable table;
