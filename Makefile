@@ -89,10 +89,13 @@ fuzz-smoke: fuzz-build
 $(BENCH_DIR)/build.ninja:
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTIMBRAL_BUILD_TESTS=OFF
 
-# One click of each calculation, then start-up time and memory beside a bare window.
+# One click of each calculation, then start-up time and memory beside a bare window,
+# then the command line beside its floor.
 bench: deps $(BENCH_DIR)/build.ninja
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target benchmarks
 	./$(BENCH_DIR)/bench/clicks_bench --benchmark_min_warmup_time=0.2 \
 		--benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	./$(BENCH_DIR)/bench/startup_runner ./$(BENCH_DIR)/bench/startup_app \
 		./$(BENCH_DIR)/bench/startup_bare $(BENCH_RUNS)
+	./$(BENCH_DIR)/bench/cli_runner ./$(BENCH_DIR)/shell/timbral ./$(BENCH_DIR)/bench/cli_floor \
+		$(BENCH_RUNS)
