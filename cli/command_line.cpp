@@ -62,24 +62,27 @@ public:
     explicit Parser(std::span<const std::string_view> args) : args_(args) {}
 
     std::variant<Invocation, UsageError> Parse() {
-        if (args_.empty())
-            return UsageError{"не указан расчёт"};
         for (std::string_view arg : args_) {
             if (arg == "--help")
                 return Action(Invocation::Action::Help);
             if (arg == "--version")
                 return Action(Invocation::Action::Version);
         }
-        const std::optional<Calculation> calculation = CalculationNamed(args_.front());
-        if (!calculation && StartsWith(args_.front(), "-"))
-            return UsageError{"первым идёт расчёт: inductive, capacitive, rectform или "
-                              "stabilizer"};
+        // The calculation is the first word that is no option; options may come
+        // before it.
+        const auto name = std::find_if(args_.begin(), args_.end(),
+                                       [](std::string_view arg) { return !StartsWith(arg, "-"); });
+        if (name == args_.end())
+            return UsageError{"не указан расчёт: inductive, capacitive, rectform или stabilizer"};
+        const std::optional<Calculation> calculation = CalculationNamed(*name);
         if (!calculation)
-            return UsageError{"неизвестный расчёт " + Quoted(args_.front()) +
+            return UsageError{"неизвестный расчёт " + Quoted(*name) +
                               ": нужен inductive, capacitive, rectform или stabilizer"};
         invocation_.request = DefaultRequest(*calculation);
-        for (std::string_view arg : args_.subspan(1)) {
-            if (std::optional<std::string> reason = Argument(arg))
+        for (auto arg = args_.begin(); arg != args_.end(); ++arg) {
+            if (arg == name)
+                continue;
+            if (std::optional<std::string> reason = Argument(*arg))
                 return UsageError{*std::move(reason)};
         }
         if (std::optional<std::string> reason = Finish())
@@ -339,9 +342,11 @@ std::string HelpText() {
             text += line + '\n';
         }
         if (c == Calculation::Stabilizer) {
-            for (std::size_t i = 0; i < kTypeNames.size(); ++i)
-                text += "  type=" + std::string(kTypeNames[i]) + "  " +
-                        std::string(kStabilizerTypes[i]) + '\n';
+            for (std::size_t i = 0; i < kTypeNames.size(); ++i) {
+                std::string line = "  type=" + std::string(kTypeNames[i]);
+                line.append(18 - line.size(), ' ');
+                text += line + std::string(kStabilizerTypes[i]) + '\n';
+            }
             continue;
         }
         const int reactions = c == Calculation::RectForm ? 2 : 1;

@@ -300,14 +300,16 @@ TEST_P(ExitCodes, EachWithItsStreams) {
     const ProcessRun run = Timbral(c.args);
     ASSERT_TRUE(run.exited) << "signal " << run.signal;
     EXPECT_EQ(run.code, c.code) << run.err;
-    if (c.errContains.empty())
+    if (c.errContains.empty()) {
         EXPECT_EQ(run.err, c.err);
-    else
+    } else {
         EXPECT_NE(run.err.find(c.errContains), std::string::npos) << run.err;
-    if (c.code != 0)
+    }
+    if (c.code != 0) {
         EXPECT_EQ(run.out, "");
-    else
+    } else {
         EXPECT_NE(run.out, "");
+    }
 }
 
 std::string S(std::string_view text) {
@@ -387,7 +389,7 @@ TEST_P(UsageErrors, OneLineReasonThenTheUsage) {
 INSTANTIATE_TEST_SUITE_P(
     Grammar, UsageErrors,
     testing::Values(UsageCase{"unknown_calculation", {"inductiv"}},
-                    UsageCase{"option_before_the_name", {"--yes"}},
+                    UsageCase{"no_calculation", {"--yes", "--full"}},
                     UsageCase{"unknown_name", {"inductive", "Q=2"}},
                     UsageCase{"names_are_case_sensitive", {"inductive", "u=220"}},
                     UsageCase{"stabilizer_has_no_U", {"stabilizer", "U=220"}},
@@ -529,15 +531,17 @@ TEST_P(JsonOutput, MatchesTheReport) {
         const std::string label = q.value("label").toString().toStdString();
         EXPECT_FALSE(q.value("key").toString().isEmpty());
         const std::string unit = q.value("unit").toString().toStdString();
-        if (!unit.empty())
+        if (!unit.empty()) {
             EXPECT_EQ(label.substr(label.size() - unit.size()), unit) << label;
+        }
         while (at < printed.size() && printed[at].inTable && !PrintsAs(value, printed[at].text))
             ++at;
         ASSERT_LT(at, printed.size()) << label << " = " << value << " is not printed";
         EXPECT_TRUE(PrintsAs(value, printed[at].text))
             << label << " = " << value << " printed as " << printed[at].text;
-        if (!printed[at].inTable)
+        if (!printed[at].inTable) {
             EXPECT_NE(report.find("  " + label), std::string::npos) << label;
+        }
         ++at;
     }
     for (; at < printed.size(); ++at)
@@ -656,10 +660,12 @@ TEST_P(Sweeps, RowsAreTheSingleCalculationsOfTheirPoints) {
         const std::vector<std::string> &row = rows[r];
         ASSERT_EQ(row.size(), head.size()) << "row " << r;
         const double input = std::stod(row[0]);
-        if (c.whole)
+        if (c.whole) {
             EXPECT_EQ(input, std::trunc(input)) << row[0];
-        if (previous)
+        }
+        if (previous) {
             EXPECT_GT(input, *previous);
+        }
         previous = input;
 
         std::vector<std::string> single = c.args;
