@@ -328,11 +328,13 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"not_a_number",
                  {"capacitive", "P=abc"},
                  1,
-                 "'abc' is not a valid floating point value\n"},
+                 "Коэффициент пульсаций: «abc» — не число.\n"},
         ExitCase{"fractional_frequency",
                  {"inductive", "F=50,5"},
                  1,
-                 "'50,5' is not a valid integer value\n"},
+                 "Частота напряжения питания: нужно целое число, введено «50,5».\n"},
+        ExitCase{"empty_text", {"inductive", "E="}, 1, "Выпрямленное напряжение: «» — не число.\n"},
+        ExitCase{"duty_ratio_text", {"rectform", "Q=два"}, 1, "Скважность: «два» — не число.\n"},
         ExitCase{"duty_ratio", {"rectform", "Q=0,5"}, 1, S(kDutyRatioTooSmall) + "\n"},
         ExitCase{
             "output_not_lower", {"stabilizer", "E1=30"}, 1, S(kStabilizerOutputNotLower) + "\n"},
@@ -788,6 +790,10 @@ struct ClosedCase {
     std::size_t readBytes;
 };
 
+void PrintTo(const ClosedCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
 class ClosedStdout : public testing::TestWithParam<ClosedCase> {};
 
 TEST_P(ClosedStdout, EndsQuietlyWithoutASignal) {
@@ -857,6 +863,11 @@ TEST_P(WindowArguments, StartTheWindowProgram) {
 INSTANTIATE_TEST_SUITE_P(Window, WindowArguments,
                          testing::Values(std::vector<std::string>{},
                                          std::vector<std::string>{"-platform", "offscreen"},
-                                         std::vector<std::string>{"-style", "Fusion"}));
+                                         std::vector<std::string>{"-style", "Fusion"}),
+                         [](const testing::TestParamInfo<std::vector<std::string>> &info) {
+                             std::string name = info.param.empty() ? "no_arguments" : info.param[0];
+                             name.erase(0, name.find_first_not_of('-'));
+                             return name;
+                         });
 
 } // namespace
