@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 // The exit codes of the command line.
 enum ExitCode : int {
@@ -60,8 +61,8 @@ std::string HelpText();
 
 struct CommandLineResult {
     int code = kExitDone;
-    std::string out; // for stdout
-    std::string err; // for stderr
+    std::vector<std::string> out; // for stdout, one after the other
+    std::string err;              // for stderr
 };
 
 // The whole run of one command line (without the program's name). Never throws

@@ -5,6 +5,7 @@
 // the window program beside it, with the same arguments.
 #include "command_line.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,10 +60,18 @@ int main(int argc, char *argv[]) {
 
     // A reader that goes away (`| head`) is reported by write(), not by a signal.
     std::signal(SIGPIPE, SIG_IGN);
+    // A long sweep builds megabytes of CSV on several threads. Kept on the heap
+    // rather than in mappings of their own, growing and freeing those texts costs no
+    // unmapping, whose TLB flushes on every thread cost more than the arithmetic.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const CommandLineResult result = RunCommandLine(args);
     WriteAll(STDERR_FILENO, result.err);
-    if (!WriteAll(STDOUT_FILENO, result.out) || close(STDOUT_FILENO) != 0) {
+    bool written = true;
+    for (const std::string &text : result.out)
+        written = written && WriteAll(STDOUT_FILENO, text);
+    if (!written || close(STDOUT_FILENO) != 0) {
         // A closed pipe is the reader's choice: no message. Anything else is said.
         if (errno != EPIPE)
             WriteAll(STDERR_FILENO,

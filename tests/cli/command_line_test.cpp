@@ -628,9 +628,10 @@ struct SweepCase {
     std::string range; // FROM:TO:POINTS
     bool log;
     bool yes;
-    std::size_t rows;   // expected point rows
-    std::size_t done;   // of which computed
-    bool whole = false; // the swept field takes whole numbers
+    std::size_t rows;       // expected point rows
+    std::size_t done;       // of which computed
+    bool whole = false;     // the swept field takes whole numbers
+    std::size_t stride = 1; // every row is held to its single calculation, or every n-th
 };
 
 void PrintTo(const SweepCase &c, std::ostream *os) {
@@ -657,6 +658,7 @@ TEST_P(Sweeps, RowsAreTheSingleCalculationsOfTheirPoints) {
     EXPECT_EQ(head.back(), "Примечание");
 
     std::size_t done = 0;
+    std::size_t checked = 0;
     std::optional<double> previous;
     for (std::size_t r = 1; r < rows.size(); ++r) {
         const std::vector<std::string> &row = rows[r];
@@ -669,6 +671,9 @@ TEST_P(Sweeps, RowsAreTheSingleCalculationsOfTheirPoints) {
             EXPECT_GT(input, *previous);
         }
         previous = input;
+        if ((r - 1) % c.stride != 0 && r + 1 != rows.size())
+            continue;
+        ++checked;
 
         std::vector<std::string> single = c.args;
         single.push_back(c.field + "=" + row[0]);
@@ -712,7 +717,7 @@ TEST_P(Sweeps, RowsAreTheSingleCalculationsOfTheirPoints) {
             EXPECT_NE(note.find(first), std::string::npos) << "row " << r << ": " << note;
         }
     }
-    EXPECT_EQ(done, c.done);
+    EXPECT_EQ(done, c.stride == 1 ? c.done : checked);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -736,7 +741,11 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   false,
                   3,
-                  2}),
+                  2},
+        // Long enough to be computed in parts on several threads: rows are checked
+        // across the joins.
+        SweepCase{
+            "long", {"capacitive"}, "U", "100:400:5000", false, false, 5000, 5000, false, 97}),
     [](const testing::TestParamInfo<SweepCase> &info) { return std::string(info.param.name); });
 
 TEST(CommandLine, LogSweepSpacesThePointsGeometrically) {
