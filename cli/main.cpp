@@ -5,6 +5,7 @@
 // the window program beside it, with the same arguments.
 #include "command_line.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -18,6 +19,8 @@
 namespace {
 
 constexpr std::string_view kWindowProgram = "timbral-window";
+constexpr std::size_t kPipeBuffer = 64 << 10;     // Linux's default
+constexpr std::size_t kLargePipeBuffer = 1 << 20; // what an ordinary user may ask for
 
 // Writes all of `text`; false with errno set when the stream refuses it.
 bool WriteAll(int fd, std::string_view text) {
@@ -68,6 +71,13 @@ int main(int argc, char *argv[]) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const CommandLineResult result = RunCommandLine(args);
     WriteAll(STDERR_FILENO, result.err);
+    std::size_t size = 0;
+    for (const std::string &text : result.out)
+        size += text.size();
+    // A long sweep's megabytes go through a pipe in fewer, larger turns; where
+    // stdout is no pipe, or the system says no, nothing changes.
+    if (size > kPipeBuffer)
+        fcntl(STDOUT_FILENO, F_SETPIPE_SZ, static_cast<int>(kLargePipeBuffer));
     bool written = true;
     for (const std::string &text : result.out)
         written = written && WriteAll(STDOUT_FILENO, text);
