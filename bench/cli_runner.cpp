@@ -107,14 +107,14 @@ int main(int argc, char *argv[]) {
 
     std::printf("\nCommand line, process start to exit; medians of %d runs each, alternating:\n\n",
                 runs);
-    std::printf("  %-44s %9s %8s %8s\n", "", "ms", "ratio", "target");
-    std::printf("  %-44s %9.2f\n", "floor: Qt Core alone, one line printed", floorMs);
-    std::printf("  %-44s %9.2f %8.2f %8s\n", "timbral inductive", oneMs, oneMs / floorMs, "<= 1.5");
-    std::printf("  %-44s %9.2f %8.2f %8s\n", "timbral inductive --sweep=U:100:300:10000", sweepMs,
+    std::printf("  %-50s %9s %8s %8s\n", "", "ms", "ratio", "target");
+    std::printf("  %-50s %9.2f\n", "floor: Qt Core alone, one line printed", floorMs);
+    std::printf("  %-50s %9.2f %8.2f %8s\n", "timbral inductive", oneMs, oneMs / floorMs, "<= 1.5");
+    std::printf("  %-50s %9.2f %8.2f %8s\n", "timbral inductive --sweep=U:100:300:10000", sweepMs,
                 sweepMs / oneAgainMs, "<= 3");
-    std::printf("  %-44s %9.2f %8.2f\n", "  (beside one calculation of that pair)", oneAgainMs,
+    std::printf("  %-50s %9.2f %8.2f\n", "  (beside one calculation of that pair)", oneAgainMs,
                 1.0);
-    std::printf("  %-44s %9.2f %8.2f\n", "timbral --version (the front end before a window)",
+    std::printf("  %-50s %9.2f %8.2f\n", "timbral --version (the front end before a window)",
                 versionMs, versionMs / floorAgainMs);
     return 0;
 }
