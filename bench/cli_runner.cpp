@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Times the command line from process start to exit: one calculation beside a
-// program that links Qt Core alone and prints a line, a 10,000-point sweep beside
-// one calculation, and the front end's own start (what it adds before the window).
+// program that links Qt Core alone and prints a line, and a 10,000-point sweep
+// beside one calculation.
 // Each pair runs alternately `runs` times after one warm-up; medians are printed.
 //
 //   cli_runner <timbral> <cli_floor> [runs]
@@ -103,7 +103,6 @@ int main(int argc, char *argv[]) {
 
     const auto [oneMs, floorMs] = Compare(one, {argv[2]}, runs);
     const auto [sweepMs, oneAgainMs] = Compare(sweep, one, runs);
-    const auto [versionMs, floorAgainMs] = Compare({timbral, "--version"}, {argv[2]}, runs);
 
     std::printf("\nCommand line, process start to exit; medians of %d runs each, alternating:\n\n",
                 runs);
@@ -114,7 +113,5 @@ int main(int argc, char *argv[]) {
                 sweepMs / oneAgainMs, "<= 3");
     std::printf("  %-50s %9.2f %8.2f\n", "  (beside one calculation of that pair)", oneAgainMs,
                 1.0);
-    std::printf("  %-50s %9.2f %8.2f\n", "timbral --version (the front end before a window)",
-                versionMs, versionMs / floorAgainMs);
     return 0;
 }

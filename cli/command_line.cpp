@@ -19,9 +19,6 @@ namespace {
 
 constexpr std::string_view kProgram = "timbral";
 
-constexpr std::array<std::string_view, 7> kOptions = {
-    "--yes", "--full", "--customer=", "--developer=", "--json", "--sweep=", "--log"};
-
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
@@ -340,15 +337,6 @@ std::string CalculationLine(Calculation c) {
 }
 
 } // namespace
-
-bool SelectsCommandLine(std::string_view first) {
-    if (first == "--help" || first == "--version")
-        return true;
-    for (std::string_view option : kOptions)
-        if (first == option || (option.back() == '=' && StartsWith(first, option)))
-            return true;
-    return !first.empty() && first.front() != '-';
-}
 
 std::variant<Invocation, UsageError> ParseArguments(std::span<const std::string_view> args) {
     return Parser(args).Parse();

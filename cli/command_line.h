@@ -45,12 +45,6 @@ struct UsageError {
     std::string reason; // one line, no line end
 };
 
-// Whether a first argument selects the command line rather than the window: a
-// calculation name, --help, --version, one of the command line's options, or any
-// word that is no option (an unknown calculation). Everything else that starts with
-// "-" is the window's (Qt's -platform, -style ...).
-bool SelectsCommandLine(std::string_view first);
-
 // Reads the arguments that follow the program's name.
 std::variant<Invocation, UsageError> ParseArguments(std::span<const std::string_view> args);
 

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// `timbral`: the front end. With a calculation name it calculates here, linking no
-// GUI library, so that it starts fast and runs without any window system; with no
-// arguments, or arguments for the window (Qt's -platform, -style ...), it becomes
-// the window program beside it, with the same arguments.
+// `timbral-cli`: the command line, which the front end `timbral` becomes when it is
+// asked to calculate. It links Qt Core alone and no GUI library, so that it starts
+// fast and runs without any window system.
 #include "command_line.h"
 
 #include <fcntl.h>
@@ -18,7 +17,6 @@
 
 namespace {
 
-constexpr std::string_view kWindowProgram = "timbral-window";
 constexpr std::size_t kPipeBuffer = 64 << 10;     // Linux's default
 constexpr std::size_t kLargePipeBuffer = 1 << 20; // what an ordinary user may ask for
 
@@ -36,31 +34,9 @@ bool WriteAll(int fd, std::string_view text) {
     return true;
 }
 
-// The window program is the sibling of this executable: found through
-// /proc/self/exe, never through PATH or a shell.
-[[noreturn]] void StartWindow(char *argv[]) {
-    std::string self(4096, '\0');
-    const ssize_t n = readlink("/proc/self/exe", self.data(), self.size());
-    std::string path;
-    if (n > 0 && static_cast<std::size_t>(n) < self.size()) {
-        self.resize(static_cast<std::size_t>(n));
-        path = self.substr(0, self.rfind('/') + 1) + std::string(kWindowProgram);
-        execv(path.c_str(), argv);
-    }
-    const int error = n > 0 ? errno : ENOENT;
-    const std::string message =
-        "timbral: окно не запустилось: " + (path.empty() ? std::string(kWindowProgram) : path) +
-        ": " + std::strerror(error) + '\n';
-    WriteAll(STDERR_FILENO, message);
-    _exit(kExitRefused);
-}
-
 } // namespace
 
 int main(int argc, char *argv[]) {
-    if (argc < 2 || !SelectsCommandLine(argv[1]))
-        StartWindow(argv);
-
     // A reader that goes away (`| head`) is reported by write(), not by a signal.
     std::signal(SIGPIPE, SIG_IGN);
     // A long sweep builds megabytes of CSV on several threads. Kept on the heap
