@@ -274,9 +274,9 @@ void TApp::BuildWindow() {
     StaticText2->setFont(smallFont);
     editDeveloper = Make<QLineEdit>(this, "editDeveloper", 584, 426, 183, 24);
 
+    AddHelpButtons();
     SetTabOrder();
     SetToolTips();
-    AddHelpButtons();
 
     Wire(btnInductive, &QPushButton::clicked, &TApp::btnInductiveClick);
     Wire(btnCapacity, &QPushButton::clicked, &TApp::btnCapacityClick);
