@@ -29,6 +29,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string_view>
@@ -377,11 +378,12 @@ void TApp::BuildStabilizerPage(QWidget *page) {
     btnStabilizer = MakeCalcButton(TabSheet3, "btnStabilizer", 168, 67);
 }
 
-void TApp::SetTabOrder() {
+std::vector<QWidget *> TApp::TabChain() const {
     // On every page and sub-page: the fields from top to bottom, the lists, «РАСЧЁТ»,
     // the check box, the memo and «Печать». One chain serves all of them, since Tab
-    // skips the controls of the pages not in front; the tab bars come last.
-    const std::array<QWidget *, 34> chain = {
+    // skips the controls of the pages not in front; the tab bars and the tool
+    // buttons come last.
+    return {
         editU,
         editF,
         editE,
@@ -412,14 +414,39 @@ void TApp::SetTabOrder() {
         editZakaz,
         editDeveloper,
         btnExit,
-        PageControl1,
-        PageControl2,
-        PageControl3,
+        PageControl1->findChild<QTabBar *>(),
+        PageControl2->findChild<QTabBar *>(),
+        PageControl3->findChild<QTabBar *>(),
         btnHelp,
+        btnAbout,
     };
+}
+
+void TApp::SetTabOrder() {
+    const std::vector<QWidget *> chain = TabChain();
     for (std::size_t i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
-    setTabOrder(btnHelp, btnAbout);
+}
+
+bool TApp::focusNextPrevChild(bool next) {
+    // Qt's focus chain strays into the memos' scroll bars and the pages not in
+    // front; Tab walks the chain itself, over the controls that can take it.
+    std::vector<QWidget *> stops;
+    for (QWidget *widget : TabChain())
+        if (widget && widget->isVisible() && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus))
+            stops.push_back(widget);
+    const QWidget *current = focusWidget();
+    const auto at = std::find_if(stops.begin(), stops.end(), [current](const QWidget *stop) {
+        return current && (stop == current || stop->isAncestorOf(current));
+    });
+    if (at == stops.end())
+        return QWidget::focusNextPrevChild(next);
+    const std::size_t count = stops.size();
+    std::size_t index = static_cast<std::size_t>(at - stops.begin());
+    index = next ? (index + 1) % count : (index + count - 1) % count;
+    stops[index]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void TApp::SetToolTips() {
@@ -641,6 +668,13 @@ void TApp::RunCalculation(Calculation c) {
             ShowError(Text(outcome.message));
         else
             ShowFailure(Text(outcome.message));
+        // The cursor goes to the field the refusal concerns, its text selected,
+        // ready to be typed over.
+        if (const std::optional<std::size_t> index = FieldIndex(c, outcome.field)) {
+            QLineEdit *edit = FieldEdits(c).at(*index);
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->selectAll();
+        }
         return;
     }
     // The header is stored before the result, and the memo changes last.

@@ -59,12 +59,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void BuildWindow();
     void BuildRectifierPage(QWidget *page);
     void BuildStabilizerPage(QWidget *page);
     void SetTabOrder();
+    // The order in which Tab walks the controls, over every page.
+    std::vector<QWidget *> TabChain() const;
     // Tooltips of every control and list item.
     void SetToolTips();
     // Enter in an input field, the live footer, the hints as the user types.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -19,6 +20,10 @@ struct RectifierCase {
     const char *reason;    // a part of the reason; "" when there is none
     RectifierField marked; // the field that carries the hint
 };
+
+void PrintTo(const RectifierCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class RectifierHintTest : public ::testing::TestWithParam<RectifierCase> {};
 
@@ -51,6 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RectifierCase{"blanks", RF::P, "  ", I, "пусто", RF::P},
                       RectifierCase{"fraction_in_whole", RF::F, "50,5", I, "целое число", RF::F},
                       RectifierCase{"letters_in_whole", RF::F, "5x", I, "не число", RF::F},
+                      RectifierCase{"blanks_around_whole", RF::F, " 50 ", N, "", RF::F},
                       RectifierCase{"comma_and_point", RF::U, "2,2.0", I, "не число", RF::U},
                       RectifierCase{"point_accepted", RF::P, "0.03", N, "", RF::P},
                       RectifierCase{"blanks_around_real", RF::E, " 9 ", N, "", RF::E},
@@ -118,6 +124,10 @@ struct StabilizerCase {
     const char *reason;
     StabilizerField marked;
 };
+
+void PrintTo(const StabilizerCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class StabilizerHintTest : public ::testing::TestWithParam<StabilizerCase> {};
 
