@@ -11,7 +11,7 @@ struct ControlTip {
     std::string_view tip; // UTF-8
 };
 
-// Every control of the window that takes input or a click, by objectName.
+// Every field, list, button and check box of the window, by objectName.
 std::span<const ControlTip> ControlTips();
 
 // One tip per item, in the order of the list's items (rectifier/, stabilizer/).

@@ -204,25 +204,27 @@ def doubler():
     primary(d, 90, 60, 10, "sine")
     d.coil(118, 60, 10, -1)
     d.text(138, 115, "w<tspan font-size=\"9\" dy=\"3\">2</tspan>", 11)
-    # winding top to both diodes, bottom to the middle of two capacitors
-    d.line((118, 60), (180, 60), (180, 110))
-    d.dot(180, 110)
-    d.line((180, 110), (180, 110))
-    d.diode(180, 110, 240, 40, "VD1")
-    d.diode(240, 180, 180, 110, "VD2", -1)
-    d.line((240, 40), (240, 30), (330, 30))
-    d.line((240, 180), (240, 190), (330, 190))
-    d.capacitor(280, 30, 110, "C1")
-    d.capacitor(280, 110, 190, "C2")
+    # one end of the winding to the two diodes, the other to the middle of the two
+    # capacitors, hopping over the diodes' column
+    d.line((118, 60), (160, 60), (160, 110), (200, 110))
+    d.dot(200, 110)
+    d.diode(200, 110, 200, 30, "VD1", -1)
+    d.diode(200, 190, 200, 150, "VD2", -1)
+    d.line((200, 150), (200, 110))
+    d.line((200, 30), (330, 30))
+    d.line((200, 190), (330, 190))
+    d.capacitor(280, 30, 130, "C1")
+    d.capacitor(280, 130, 190, "C2")
     d.dot(280, 30)
     d.dot(280, 190)
-    d.line((118, 160), (150, 160), (150, 125), (215, 125), (215, 110), (280, 110))
-    d.dot(280, 110)
+    d.line((118, 160), (150, 160), (150, 130))
+    d.hop(150, 130, 280, [200])
+    d.dot(280, 130)
     output(d, 330, 30, 190)
     return d
 
 
-def star_secondary(d, x, y, phases=3, spacing=40, label="w<tspan font-size=\"9\" dy=\"3\">2</tspan>"):
+def star_secondary(d, x, y, phases=3, spacing=40):
     """Secondary windings in a star: each drawn horizontally from the common
     point on the left, x, to its end on the right; returns the ends."""
     ends = []

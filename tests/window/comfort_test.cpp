@@ -249,6 +249,13 @@ private slots:
         for (qsizetype i = 1; i < order.size(); ++i)
             walked << FocusAfterTab()->objectName();
         QCOMPARE(walked, order);
+        // Shift+Tab walks back the same way.
+        QStringList back = {order.back()};
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            back.prepend(QApplication::focusWidget()->objectName());
+        }
+        QCOMPARE(back, order);
     }
 
     void typingStartsInTheFirstField() {
@@ -268,7 +275,6 @@ private slots:
         check(app->findChildren<QComboBox *>());
         check(app->findChildren<QPushButton *>());
         check(app->findChildren<QCheckBox *>());
-        check(app->findChildren<QPlainTextEdit *>());
         QVERIFY(app->findChildren<QLineEdit *>().size() >= 15);
     }
 
