@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -164,8 +163,8 @@ QIcon PrinterIcon() {
     return QIcon(QStringLiteral(":/icons/printer.svg"));
 }
 
-// Paints a field's hint: a coloured frame (the style sheet keys on the "hint"
-// property) and the reason after the field's own tooltip.
+// Paints a field's hint: a coloured frame and the reason after the field's own
+// tooltip; the level stays in the "hint" property.
 void PaintHint(QLineEdit *edit, const FieldHint &hint) {
     const char *level = "";
     if (hint.level == HintLevel::Invalid)
@@ -546,37 +545,46 @@ void TApp::WireComfort() {
             });
         });
     // Hints follow the fields as they change, and the type for the voltages.
-    for (std::size_t i = 0; i + 2 < edits.size(); ++i)
-        connect(edits[i], &QLineEdit::textChanged, this, [this] { UpdateHints(); });
+    for (const Calculation c : {Calculation::RectForm, Calculation::Stabilizer})
+        for (QLineEdit *edit : FieldEdits(c))
+            connect(edit, &QLineEdit::textChanged, this, [this] { UpdateHints(); });
     connect(comboStabilizer, &QComboBox::currentIndexChanged, this, [this] { UpdateHints(); });
     UpdateHints();
 }
 
-void TApp::UpdateHints() {
-    const std::string separator = UserDecimalSeparator().toStdString();
-    const std::array<QLineEdit *, kRectifierFieldCount> rectifier = {editU, editF, editE,
-                                                                     editA, editP, editSkvazhnost};
-    std::array<std::string, kRectifierFieldCount> rectifierTexts;
-    RectifierTexts rectifierViews;
-    for (std::size_t i = 0; i < rectifier.size(); ++i) {
-        rectifierTexts[i] = rectifier[i]->text().toStdString();
-        rectifierViews[i] = rectifierTexts[i];
+namespace {
+
+// The texts of `edits`, in a fixed array of views over `storage`.
+template <std::size_t N>
+std::array<std::string_view, N> FieldTexts(const std::vector<QLineEdit *> &edits,
+                                           std::array<std::string, N> &storage) {
+    std::array<std::string_view, N> views;
+    for (std::size_t i = 0; i < N && i < edits.size(); ++i) {
+        storage[i] = edits[i]->text().toStdString();
+        views[i] = storage[i];
     }
-    const RectifierHints rectifierHints = HintRectifierFields(rectifierViews, separator);
-    for (std::size_t i = 0; i < rectifier.size(); ++i)
+    return views;
+}
+
+} // namespace
+
+void TApp::UpdateHints() {
+    // The hints take the fields in the calculations' order: the rectangular-supply
+    // calculation has all six of the rectifier page.
+    const std::string separator = UserDecimalSeparator().toStdString();
+    const std::vector<QLineEdit *> rectifier = FieldEdits(Calculation::RectForm);
+    std::array<std::string, kRectifierFieldCount> rectifierTexts;
+    const RectifierHints rectifierHints =
+        HintRectifierFields(FieldTexts(rectifier, rectifierTexts), separator);
+    for (std::size_t i = 0; i < rectifier.size() && i < rectifierHints.size(); ++i)
         PaintHint(rectifier[i], rectifierHints[i]);
 
-    const std::array<QLineEdit *, kStabilizerFieldCount> stabilizer = {
-        editS_E2, editS_E1, editS_F, editS_UP, editS_YM, editS_Y0, editS_A};
+    const std::vector<QLineEdit *> stabilizer = FieldEdits(Calculation::Stabilizer);
     std::array<std::string, kStabilizerFieldCount> stabilizerTexts;
-    StabilizerTexts stabilizerViews;
-    for (std::size_t i = 0; i < stabilizer.size(); ++i) {
-        stabilizerTexts[i] = stabilizer[i]->text().toStdString();
-        stabilizerViews[i] = stabilizerTexts[i];
-    }
     const StabilizerHints stabilizerHints = HintStabilizerFields(
-        stabilizerViews, static_cast<StabilizerType>(comboStabilizer->currentIndex()), separator);
-    for (std::size_t i = 0; i < stabilizer.size(); ++i)
+        FieldTexts(stabilizer, stabilizerTexts),
+        static_cast<StabilizerType>(comboStabilizer->currentIndex()), separator);
+    for (std::size_t i = 0; i < stabilizer.size() && i < stabilizerHints.size(); ++i)
         PaintHint(stabilizer[i], stabilizerHints[i]);
 }
 

@@ -383,6 +383,22 @@ private slots:
         QCOMPARE(edit->styleSheet(), QString());
     }
 
+    void eachFieldCarriesItsOwnHint() {
+        std::vector<QLineEdit *> all = app->FieldEdits(Calculation::RectForm);
+        for (QLineEdit *edit : app->FieldEdits(Calculation::Stabilizer))
+            all.push_back(edit);
+        QCOMPARE(all.size(), std::size_t(13));
+        for (QLineEdit *typed : all) {
+            const QString before = typed->text();
+            Type(typed->objectName().toLatin1().constData(), QStringLiteral("x"));
+            for (const QLineEdit *edit : all)
+                QVERIFY2(edit->property("hint").toString() ==
+                             (edit == typed ? QStringLiteral("invalid") : QString()),
+                         qPrintable(typed->objectName() + " → " + edit->objectName()));
+            Type(typed->objectName().toLatin1().constData(), before);
+        }
+    }
+
     void theTypeDecidesTheVoltageHint() {
         QLineEdit *output = Find<QLineEdit>("editS_E1");
         QCOMPARE(output->property("hint").toString(), QString());
