@@ -15,6 +15,9 @@ PACKAGES := build-essential cmake ninja-build pkg-config \
 	libgtest-dev libbenchmark-dev \
 	cups cups-bsd printer-driver-cups-pdf poppler-utils
 
+# Qt SVG: the help's drawings and the vector icons, sharp at any screen scale.
+PACKAGES += qt6-svg-dev libqt6svg6
+
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # The Debian package (make package) and its check: CPack's DEB generator with
@@ -99,13 +102,24 @@ fuzz-smoke: fuzz-build
 $(BENCH_DIR)/build.ninja:
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTIMBRAL_BUILD_TESTS=OFF
 
-# One click of each calculation, then start-up time and memory beside a bare window.
+# One click of each calculation, then start-up time and memory beside a bare window,
+# then the command line beside its floor, then the window through the front end.
 bench: deps $(BENCH_DIR)/build.ninja
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target benchmarks
 	./$(BENCH_DIR)/bench/clicks_bench --benchmark_min_warmup_time=0.2 \
 		--benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	./$(BENCH_DIR)/bench/startup_runner ./$(BENCH_DIR)/bench/startup_app \
 		./$(BENCH_DIR)/bench/startup_bare $(BENCH_RUNS)
+	./$(BENCH_DIR)/bench/cli_runner ./$(BENCH_DIR)/shell/timbral ./$(BENCH_DIR)/bench/cli_floor \
+		$(BENCH_RUNS)
+	@# The window started through the front end beside the window program itself: a
+	@# copy of the front end whose sibling timbral-window is the probed window.
+	rm -rf $(BENCH_DIR)/front-end && mkdir -p $(BENCH_DIR)/front-end
+	cp $(BENCH_DIR)/shell/timbral $(BENCH_DIR)/front-end/timbral
+	ln -s ../bench/startup_app $(BENCH_DIR)/front-end/timbral-window
+	./$(BENCH_DIR)/bench/startup_runner ./$(BENCH_DIR)/front-end/timbral \
+		./$(BENCH_DIR)/bench/startup_app $(BENCH_RUNS) "through timbral" "window program" \
+		"the front end adds next to nothing to the window's start"
 	./$(BENCH_DIR)/bench/sweep_bench --benchmark_repetitions=3 \
 		--benchmark_report_aggregates_only=true
 

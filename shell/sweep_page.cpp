@@ -28,9 +28,9 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolTip>
-#include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -150,6 +150,8 @@ void SweepPage::BuildControls() {
 
     comboSweepCalc = new QComboBox(controls);
     comboSweepCalc->setObjectName(QStringLiteral("comboSweepCalc"));
+    comboSweepCalc->setToolTip(QStringLiteral(
+        "Расчёт, входные данные которого изменяются: схема и поля берутся с его страницы"));
     for (const Calculation c : kCalculations)
         comboSweepCalc->addItem(Utf8(CalculationTitle(c)));
     grid->addWidget(Caption(QStringLiteral("Расчёт"), controls), row, 0);
@@ -165,13 +167,17 @@ void SweepPage::BuildControls() {
 
     comboSweepInput = new QComboBox(controls);
     comboSweepInput->setObjectName(QStringLiteral("comboSweepInput"));
+    comboSweepInput->setToolTip(QStringLiteral(
+        "Входная величина, которая пробегает диапазон; остальные — как на странице"));
     grid->addWidget(Caption(QStringLiteral("Изменять"), controls), row, 0);
     grid->addWidget(comboSweepInput, row++, 1, 1, 4);
 
     editSweepFrom = new QLineEdit(controls);
     editSweepFrom->setObjectName(QStringLiteral("editSweepFrom"));
+    editSweepFrom->setToolTip(QStringLiteral("Начало диапазона, в единицах поля"));
     editSweepTo = new QLineEdit(controls);
     editSweepTo->setObjectName(QStringLiteral("editSweepTo"));
+    editSweepTo->setToolTip(QStringLiteral("Конец диапазона, в единицах поля"));
     grid->addWidget(Caption(QStringLiteral("от"), controls), row, 0);
     grid->addWidget(editSweepFrom, row, 1);
     grid->addWidget(Caption(QStringLiteral("до"), controls), row, 2, Qt::AlignRight);
@@ -202,6 +208,8 @@ void SweepPage::BuildControls() {
     buttons->setSpacing(6);
     btnSweep = new QPushButton(QStringLiteral("Построить"), controls);
     btnSweep->setObjectName(QStringLiteral("btnSweep"));
+    btnSweep->setToolTip(QStringLiteral(
+        "Рассчитать все точки и построить график; предупреждения записываются в примечание"));
     btnSweepStop = new QPushButton(QStringLiteral("Стоп"), controls);
     btnSweepStop->setObjectName(QStringLiteral("btnSweepStop"));
     btnSweepStop->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -276,12 +284,6 @@ void SweepPage::BuildControls() {
     splitter->setStretchFactor(1, 2);
     splitter->setSizes({245, 95});
 
-    // Below the window's bottom controls, when the window is tall enough.
-    lower = new QWidget(this);
-    auto *lowerLayout = new QVBoxLayout(lower);
-    lowerLayout->setContentsMargins(0, 0, 0, 0);
-    lower->hide();
-
     const auto guarded = [this](void (SweepPage::*handler)()) {
         return [this, handler] { Guarded([&] { (this->*handler)(); }); };
     };
@@ -295,9 +297,15 @@ void SweepPage::BuildControls() {
 }
 
 void SweepPage::KeepClearOf(const QList<QWidget *> &widgets) {
+    for (const QPointer<QWidget> &overlay : overlays)
+        if (overlay)
+            overlay->removeEventFilter(this);
     overlays.clear();
-    for (QWidget *widget : widgets)
+    for (QWidget *widget : widgets) {
         overlays << widget;
+        // The window moves them as it grows, after the page has taken its new size.
+        widget->installEventFilter(this);
+    }
     Arrange();
 }
 
@@ -312,54 +320,40 @@ void SweepPage::showEvent(QShowEvent *event) {
 }
 
 void SweepPage::Arrange() {
-    // The window's own controls lie over the page at fixed places: a band at the
-    // bottom (exit, customer, developer) and a notch at the top right (print).
-    // The controls and the plot stay above the band and left of the notch; a
-    // window grown taller gives the table the room below the band.
-    const QWidget *top = window();
-    int bandTop = height();
-    int bandBottom = height();
-    int notchLeft = width();
+    // The window's own controls lie over the page (exit, customer and developer
+    // at the bottom, print at the top right) and move as the window grows. Each
+    // column of the page ends above the first of them in its way; the plot's
+    // heading row stops short of the print button.
+    const int right = kMargin + kControlsWidth + 2 * kMargin;
+    const int rightEnd = std::max(right + 120, width() - kMargin);
+    int leftBottom = height() - kMargin;
+    int rightBottom = height() - kMargin;
+    int notchLeft = rightEnd;
     int notchBottom = 0;
+    const QWidget *top = window();
     for (const QPointer<QWidget> &overlay : overlays) {
-        if (!overlay || overlay->window() != top)
+        if (!overlay || overlay->window() != top || !overlay->isVisibleTo(top))
             continue;
         const QRect r(mapFrom(top, overlay->mapTo(top, QPoint(0, 0))), overlay->size());
-        if (r.top() > height() / 3 || r.top() > 150) {
-            bandTop = std::min(bandTop, r.top() - kClearance);
-            bandBottom = bandBottom == height() ? r.bottom() + kClearance
-                                                : std::max(bandBottom, r.bottom() + kClearance);
-        } else {
-            notchLeft = std::min(notchLeft, r.left() - kClearance);
-            notchBottom = std::max(notchBottom, r.bottom() + kClearance);
+        const bool overLeft = r.left() < kMargin + kControlsWidth && r.right() >= kMargin;
+        const bool overRight = r.left() < rightEnd && r.right() >= right;
+        if (r.top() < 150) {
+            if (overRight) {
+                notchLeft = std::min(notchLeft, r.left() - kClearance);
+                notchBottom = std::max(notchBottom, r.bottom() + 1 + kClearance);
+            }
+            continue;
         }
+        if (overLeft)
+            leftBottom = std::min(leftBottom, r.top() - kClearance);
+        if (overRight)
+            rightBottom = std::min(rightBottom, r.top() - kClearance);
     }
-    const int upperBottom = std::max(bandTop, kMargin + 200);
-    controls->setGeometry(kMargin, kMargin, kControlsWidth, upperBottom - kMargin);
-
-    const int right = kMargin + kControlsWidth + 2 * kMargin;
-    const int rightWidth = std::max(120, width() - kMargin - right);
+    controls->setGeometry(kMargin, kMargin, kControlsWidth, std::max(200, leftBottom - kMargin));
     const int headerHeight = std::max(30, notchBottom - kMargin);
-    header->setGeometry(right, kMargin,
-                        std::max(60, std::min(notchLeft, width() - kMargin) - right), headerHeight);
+    header->setGeometry(right, kMargin, std::max(60, notchLeft - right), headerHeight);
     const int plotTop = kMargin + headerHeight + 2;
-
-    const int below = height() - kMargin - bandBottom;
-    const bool tableBelow = below >= 160;
-    if (tableBelow && tableSweep->parent() != lower) {
-        lower->layout()->addWidget(tableSweep);
-        lower->show();
-        tableSweep->show();
-    } else if (!tableBelow && tableSweep->parent() != splitter) {
-        splitter->addWidget(tableSweep);
-        splitter->setStretchFactor(1, 2);
-        splitter->setSizes({245, 95});
-        lower->hide();
-        tableSweep->show();
-    }
-    splitter->setGeometry(right, plotTop, rightWidth, std::max(150, upperBottom - plotTop));
-    if (tableBelow)
-        lower->setGeometry(kMargin, bandBottom, width() - 2 * kMargin, below);
+    splitter->setGeometry(right, plotTop, rightEnd - right, std::max(150, rightBottom - plotTop));
 }
 
 Calculation SweepPage::CurrentCalculation() const {
@@ -608,6 +602,10 @@ void SweepPage::Replot() {
 }
 
 bool SweepPage::eventFilter(QObject *watched, QEvent *event) {
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        std::any_of(overlays.cbegin(), overlays.cend(),
+                    [watched](const QPointer<QWidget> &overlay) { return overlay == watched; }))
+        Arrange();
     if (watched == chartSweep->viewport() && event->type() == QEvent::MouseMove) {
         ShowValueAt(static_cast<QMouseEvent *>(event)->position().toPoint());
     }

@@ -96,7 +96,6 @@ private:
     QWidget *controls = nullptr;
     QWidget *header = nullptr;
     QSplitter *splitter = nullptr;
-    QWidget *lower = nullptr;
 
     QComboBox *comboSweepCalc = nullptr;
     QLabel *labelSweepDesign = nullptr;

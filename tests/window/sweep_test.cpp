@@ -242,9 +242,12 @@ private slots:
     }
     void keepsClearOfTheWindowControls() {
         QFETCH(QSize, size);
+        ShowPage("PageControl1", "tabSweep");
+        QCoreApplication::processEvents();
+        const QSize plotBefore = Find<QWidget>("chartSweep")->size();
+        const int tableBefore = Find<QWidget>("tableSweep")->height();
         if (size.isValid())
             app->resize(size);
-        ShowPage("PageControl1", "tabSweep");
         QWidget *page = Page();
         QCoreApplication::processEvents();
         const QStringList own = {"btnExit",     "btnPrint",    "editZakaz",
@@ -266,12 +269,14 @@ private slots:
                          qPrintable(QStringLiteral("%1 under %2").arg(name, other)));
             }
         }
-        if (size.isValid()) {
-            // The plot or the table takes the room of a grown window.
-            const QSize plot = Find<QWidget>("chartSweep")->size();
-            const QSize table = Find<QWidget>("tableSweep")->size();
-            QVERIFY(plot.width() > 450 || table.height() > 200);
-        }
+        // The plot and the table take the room of a grown window.
+        const QSize plot = Find<QWidget>("chartSweep")->size();
+        const int table = Find<QWidget>("tableSweep")->height();
+        if (size.isValid() && size.width() > 792)
+            QVERIFY(plot.width() >= plotBefore.width() + size.width() - 792 - 10);
+        if (size.isValid() && size.height() > 467)
+            QVERIFY(plot.height() + table >=
+                    plotBefore.height() + tableBefore + size.height() - 467 - 20);
     }
 
     void rowsMatchSingleCalculations_data() {
