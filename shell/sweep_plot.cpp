@@ -174,12 +174,19 @@ void DrawSweep(QChart *chart, const SweepTable &table, const QList<int> &columns
         axis->setMinorTickCount(8);
         axis->setLabelFormat(QStringLiteral("%g"));
         // The axis labels only powers of ten: a range that holds fewer than two
-        // of them is widened to its decades, so that the axis can be read.
+        // of them is widened to its decades, so that the axis can be read. A hair
+        // of room at the ends keeps a power of ten there labelled, whatever the
+        // rounding of its logarithm.
+        constexpr double kHair = 1e-9;
         double low = xLow, high = xHigh;
-        if (std::floor(std::log10(high)) - std::ceil(std::log10(low)) < 1) {
-            low = std::pow(10.0, std::floor(std::log10(low)));
-            high = std::pow(10.0, std::ceil(std::log10(high)));
+        const double first = std::ceil(std::log10(low) - kHair);
+        const double last = std::floor(std::log10(high) + kHair);
+        if (last - first < 1) {
+            low = std::pow(10.0, std::floor(std::log10(low) + kHair));
+            high = std::pow(10.0, std::ceil(std::log10(high) - kHair));
         }
+        low *= 1 - kHair;
+        high *= 1 + kHair;
         axis->setRange(low, high);
         xAxis = axis;
     } else {
