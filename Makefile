@@ -25,6 +25,10 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # the PNG icons rendered from the SVG, the manual page's formatter and reader.
 PACKAGES += dpkg-dev desktop-file-utils appstream librsvg2-bin man-db groff-base
 
+# Qt Charts for the plots of the page «Зависимости», Qt Svg for their SVG export
+# (Debian's Qt Charts CMake package needs the Qt OpenGL one, which it does not pull in).
+PACKAGES += qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
+
 .PHONY: all deps build run test clean
 
 all: build
@@ -56,10 +60,6 @@ clean:
 
 # Gates beyond the two commands: the suite under sanitizers, fuzzing, benchmarks.
 # Each has a build folder of its own; see the README.
-
-# Qt Charts for the plots of the page «Зависимости», Qt Svg for their SVG export
-# (Debian's Qt Charts CMake package needs the Qt OpenGL one, which it does not pull in).
-PACKAGES += qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
 
 # clang and its runtime libraries (libFuzzer, sanitizers) for the fuzz build.
 PACKAGES += clang libclang-rt-14-dev
