@@ -5,8 +5,11 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStylePainter>
+
+#include <algorithm>
 
 CheckCombo::CheckCombo(QWidget *parent) : QComboBox(parent), items(new QStandardItemModel(this)) {
     setModel(items);
@@ -20,13 +23,16 @@ CheckCombo::CheckCombo(QWidget *parent) : QComboBox(parent), items(new QStandard
     });
 }
 
-void CheckCombo::SetItems(const QStringList &texts, const QStringList &data) {
+void CheckCombo::SetItems(const QStringList &texts, const QStringList &data,
+                          const QStringList &tips) {
     items->clear();
     for (qsizetype i = 0; i < texts.size(); ++i) {
         auto *item = new QStandardItem(texts[i]);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setData(Qt::Unchecked, Qt::CheckStateRole);
         item->setData(i < data.size() ? data[i] : QString(), Qt::UserRole);
+        if (i < tips.size() && !tips[i].isEmpty())
+            item->setToolTip(tips[i]);
         items->appendRow(item);
     }
     update();
@@ -82,6 +88,20 @@ bool CheckCombo::eventFilter(QObject *watched, QEvent *event) {
         }
     }
     return QComboBox::eventFilter(watched, event);
+}
+
+void CheckCombo::showPopup() {
+    QComboBox::showPopup();
+    // The open list as wide as its longest item, so that no label is cut.
+    int text = 0;
+    const QFontMetrics metrics(view()->font());
+    for (int row = 0; row < count(); ++row)
+        text = std::max(text, metrics.horizontalAdvance(itemText(row)));
+    const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this);
+    QWidget *popup = view()->window();
+    const int wanted = text + indicator + view()->verticalScrollBar()->sizeHint().width() + 32;
+    if (popup->width() < wanted)
+        popup->resize(wanted, popup->height());
 }
 
 void CheckCombo::paintEvent(QPaintEvent *) {

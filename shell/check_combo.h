@@ -15,12 +15,14 @@ class CheckCombo : public QComboBox {
 public:
     explicit CheckCombo(QWidget *parent = nullptr);
 
-    // Replaces the items; `data` is kept as each item's user data.
-    void SetItems(const QStringList &texts, const QStringList &data);
+    // Replaces the items; `data` is kept as each item's user data, `tips` as its
+    // tooltip.
+    void SetItems(const QStringList &texts, const QStringList &data, const QStringList &tips = {});
     // The rows ticked, in list order.
     QList<int> Checked() const;
     void SetChecked(const QList<int> &rows);
     bool IsChecked(int row) const;
+    void showPopup() override;
 
 signals:
     // The ticked rows changed, by the user or by a pick.

@@ -379,12 +379,14 @@ void SweepPage::FillOutputs(const Request &request) {
     QStringList ticked;
     for (const int row : comboSweepOutput->Checked())
         ticked << comboSweepOutput->itemData(row).toString();
-    QStringList labels, keys;
+    QStringList labels, keys, names;
     for (const Quantity &column : Columns(request)) {
         labels << Utf8(column.label);
         keys << Utf8(column.key);
+        names << (column.name.empty() || column.name == column.label ? QString()
+                                                                     : Utf8(column.name));
     }
-    comboSweepOutput->SetItems(labels, keys);
+    comboSweepOutput->SetItems(labels, keys, names);
     QList<int> rows;
     for (int row = 0; row < keys.size(); ++row)
         if (ticked.contains(keys[row]))

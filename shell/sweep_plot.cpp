@@ -23,9 +23,15 @@ QString Utf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The label without its unit: "Габаритная мощность".
+// A value's name as it reads outside the report (the critical point's «Ток, А» is
+// «Ток критической точки, А»).
+std::string_view FullName(const Quantity &column) {
+    return column.name.empty() ? column.label : column.name;
+}
+
+// That name without its unit: "Габаритная мощность".
 QString NameOf(const Quantity &column) {
-    std::string_view label = column.label;
+    std::string_view label = FullName(column);
     if (!column.unit.empty() && label.size() > column.unit.size() + 2)
         label.remove_suffix(column.unit.size() + 2);
     return Utf8(label);
@@ -243,7 +249,7 @@ void DrawSweep(QChart *chart, const SweepTable &table, const QList<int> &columns
                 anyWarned = true;
             }
             series->setPen(pen);
-            series->setName(Utf8(column.label));
+            series->setName(Utf8(FullName(column)));
             chart->addSeries(series);
             series->attachAxis(xAxis);
             series->attachAxis(yAxis);

@@ -556,8 +556,8 @@ private slots:
         for (QAbstractSeries *series : chart->series())
             if (!names.contains(series->name()))
                 names << series->name();
-        QVERIFY(
-            names.contains(Utf8(Columns(app->CurrentRequest(Calculation::Inductive))[1].label)));
+        const Quantity column = Columns(app->CurrentRequest(Calculation::Inductive))[1];
+        QVERIFY(names.contains(Utf8(column.name.empty() ? column.label : column.name)));
         QCOMPARE(chart->axes(Qt::Vertical).size(), 2); // Вт and В
     }
 
