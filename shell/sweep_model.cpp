@@ -56,6 +56,13 @@ QString SweepModel::NoteText(const SweepPoint &point) {
     return note.simplified();
 }
 
+QString SweepModel::NoteTip(const SweepPoint &point) {
+    // Rich text said as such, with the note escaped: a quoted field text is shown
+    // as typed, never taken for markup.
+    return QStringLiteral("<p>") + QString::fromStdString(point.note).toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
 QVariant SweepModel::data(const QModelIndex &index, int role) const {
     if (!table || !index.isValid())
         return {};
@@ -72,7 +79,7 @@ QVariant SweepModel::data(const QModelIndex &index, int role) const {
         return NoteText(point);
     case Qt::ToolTipRole:
         if (!point.note.empty())
-            return QString::fromStdString(point.note);
+            return NoteTip(point);
         return {};
     case Qt::TextAlignmentRole:
         if (column <= values)

@@ -29,6 +29,8 @@ public:
     static QString InputText(double input);
     static QString ValueText(const SweepPoint &point, const Quantity &column, std::size_t i);
     static QString NoteText(const SweepPoint &point);
+    // The note as a tooltip.
+    static QString NoteTip(const SweepPoint &point);
 
     // A column's heading on one line.
     QString HeaderText(int section) const;

@@ -159,6 +159,7 @@ void SweepPage::BuildControls() {
 
     labelSweepDesign = new QLabel(controls);
     labelSweepDesign->setObjectName(QStringLiteral("labelSweepDesign"));
+    labelSweepDesign->setTextFormat(Qt::PlainText); // field texts as typed, never markup
     labelSweepDesign->setWordWrap(true);
     labelSweepDesign->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     labelSweepDesign->setMinimumHeight(3 * fontMetrics().lineSpacing());
@@ -184,6 +185,7 @@ void SweepPage::BuildControls() {
     grid->addWidget(editSweepTo, row, 3);
     labelSweepUnit = new QLabel(controls);
     labelSweepUnit->setObjectName(QStringLiteral("labelSweepUnit"));
+    labelSweepUnit->setTextFormat(Qt::PlainText);
     labelSweepUnit->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("кГц")));
     grid->addWidget(labelSweepUnit, row++, 4);
 
@@ -230,6 +232,7 @@ void SweepPage::BuildControls() {
 
     labelSweepStatus = new QLabel(controls);
     labelSweepStatus->setObjectName(QStringLiteral("labelSweepStatus"));
+    labelSweepStatus->setTextFormat(Qt::PlainText);
     labelSweepStatus->setWordWrap(true);
     labelSweepStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     grid->addWidget(labelSweepStatus, row++, 0, 1, 5);
@@ -243,6 +246,7 @@ void SweepPage::BuildControls() {
     headerLayout->setContentsMargins(0, 0, 0, 0);
     labelSweepValue = new QLabel(header);
     labelSweepValue->setObjectName(QStringLiteral("labelSweepValue"));
+    labelSweepValue->setTextFormat(Qt::PlainText);
     labelSweepValue->setWordWrap(true);
     labelSweepValue->setText(
         QStringLiteral("Наведите указатель на график, чтобы увидеть значения."));
@@ -652,7 +656,7 @@ void SweepPage::ShowValueAt(const QPoint &viewportPos) {
     const QPoint there = chartSweep->mapFromScene(chart->mapToScene(at));
     QWidget *viewport = chartSweep->viewport();
     if (!point.note.empty() && std::abs(there.x() - viewportPos.x()) <= 8) {
-        viewport->setToolTip(QString::fromStdString(point.note));
+        viewport->setToolTip(SweepModel::NoteTip(point));
         QToolTip::showText(viewport->mapToGlobal(viewportPos), viewport->toolTip(), viewport);
     } else {
         viewport->setToolTip(QString());

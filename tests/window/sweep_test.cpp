@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QToolTip>
 #include <QValueAxis>
 
@@ -509,7 +510,8 @@ private slots:
         const QString value = Find<QLabel>("labelSweepValue")->text();
         QVERIFY2(value.startsWith(QStringLiteral("E = 1 В;")), qPrintable(value));
         QVERIFY2(value.contains(QStringLiteral("Выходное напряжение < 3 В")), qPrintable(value));
-        const QString tip = view->viewport()->toolTip();
+        const QString tip =
+            QTextDocumentFragment::fromHtml(view->viewport()->toolTip()).toPlainText();
         QVERIFY2(tip.contains(QStringLiteral("Выходное напряжение < 3 В")), qPrintable(tip));
         // Away from the warned points the tooltip goes.
         const QPointF far = chart->mapToPosition(QPointF(9, dashed->at(0).y()), dashed);
