@@ -2,18 +2,26 @@
 
 #include "capacitive.h"
 #include "date.h"
+#include "design.h"
 #include "dialogs.h"
 #include "fields.h"
+#include "file_dialog.h"
 #include "guard.h"
 #include "inductive.h"
+#include "preview.h"
+#include "print_job.h"
+#include "printing.h"
 #include "rectform.h"
 #include "rectifier_input.h"
 #include "report.h"
 #include "report_font.h"
+#include "saving.h"
 #include "stabilizer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -22,11 +30,14 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
 
 #include <array>
 #include <string_view>
@@ -223,6 +234,7 @@ void TApp::BuildWindow() {
     toolLayout->setContentsMargins(0, 0, 4, 0);
     toolLayout->setSpacing(2);
     PageControl1->setCornerWidget(toolRow, Qt::TopRightCorner);
+    BuildToolRow();
     // Looked up once: the search through the font database is not free.
     const QFont reportFont = ReportFont();
     memoRectifier->setFont(reportFont);
@@ -245,6 +257,19 @@ void TApp::BuildWindow() {
     StaticText2->setText(QStringLiteral("Разработчик:"));
     StaticText2->setFont(smallFont);
     editDeveloper = Make<QLineEdit>(this, "editDeveloper", 584, 426, 183, 24);
+    // The free room right of "Выход": no control has to move for the note.
+    labelNote = Make<QLabel>(this, "labelNote", 130, 404, 214, 50);
+    labelNote->setWordWrap(true);
+    labelNote->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    labelNote->setFont(PixelFont(kArial, 12));
+    labelNote->setAttribute(Qt::WA_TransparentForMouseEvents);
+    noteTimer = new QTimer(this);
+    noteTimer->setSingleShot(true);
+    noteTimer->setInterval(15000);
+    connect(noteTimer, &QTimer::timeout, labelNote, &QLabel::clear);
+    btnPrint->setShortcut(QKeySequence::Print);
+    btnPrint->setToolTip(QStringLiteral("Напечатать отчёт открытой страницы на принтере по "
+                                        "умолчанию (Ctrl+P)"));
 
     SetTabOrder();
 
@@ -258,6 +283,58 @@ void TApp::BuildWindow() {
     Wire(checkInputStabilizer, &QCheckBox::clicked, &TApp::checkInputStabilizerClick);
     Wire(btnPrint, &QPushButton::clicked, &TApp::btnPrintClick);
     Wire(btnExit, &QPushButton::clicked, &TApp::btnExitClick);
+    Wire(btnSave, &QToolButton::clicked, &TApp::btnSaveClick);
+    Wire(btnPreview, &QToolButton::clicked, &TApp::btnPreviewClick);
+    Wire(btnSaveDesign, &QToolButton::clicked, &TApp::btnSaveDesignClick);
+    Wire(btnOpenDesign, &QToolButton::clicked, &TApp::btnOpenDesignClick);
+}
+
+void TApp::BuildToolRow() {
+    struct Tool {
+        QToolButton *TApp::*button;
+        const char *name;
+        const char *icon; // the desktop theme's name
+        const char *text;
+        const char *tip;
+        QKeySequence keys;
+    };
+    // Ctrl+S and Ctrl+O for the design, as for any program's own file; the report
+    // is saved like an export, with Shift.
+    const Tool tools[] = {
+        {&TApp::btnSave, "btnSave", "document-save-as", "Сохранить…",
+         "Сохранить отчёт открытой страницы в файл PDF или текстовый (Ctrl+Shift+S)",
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {&TApp::btnPreview, "btnPreview", "document-print-preview", "Просмотр",
+         "Посмотреть страницы отчёта перед печатью; оттуда можно выбрать другой принтер "
+         "(Ctrl+Shift+P)",
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)},
+        {&TApp::btnSaveDesign, "btnSaveDesign", "document-save", "Сохранить расчёт…",
+         "Сохранить все исходные данные и выбранные схемы в файл расчёта (Ctrl+S)",
+         QKeySequence(QKeySequence::Save)},
+        {&TApp::btnOpenDesign, "btnOpenDesign", "document-open", "Открыть расчёт…",
+         "Открыть сохранённый файл расчёта; отчёты при этом очищаются (Ctrl+O)",
+         QKeySequence(QKeySequence::Open)},
+    };
+    const QFont font = PixelFont(kArial, 12);
+    for (const Tool &tool : tools) {
+        auto *button = new QToolButton(toolRow);
+        button->setObjectName(QLatin1String(tool.name));
+        button->setText(QString::fromUtf8(tool.text));
+        button->setToolTip(QString::fromUtf8(tool.tip));
+        button->setShortcut(tool.keys);
+        button->setFont(font);
+        button->setAutoRaise(true);
+        const QIcon icon = QIcon::fromTheme(QLatin1String(tool.icon));
+        if (!icon.isNull()) {
+            button->setIcon(icon);
+            button->setIconSize(QSize(16, 16));
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        } else {
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        }
+        toolRow->layout()->addWidget(button);
+        this->*tool.button = button;
+    }
 }
 
 void TApp::BuildRectifierPage(QWidget *page) {
@@ -585,9 +662,72 @@ void TApp::checkInputStabilizerClick(QObject *) {
     RefreshMemo(memoStabilizer, checkInputStabilizer, headerStabilizer, resultStabilizer);
 }
 
+QString TApp::FrontMemoText() const {
+    return MemoText(PageControl1->currentWidget() == TabSheet1 ? memoRectifier : memoStabilizer);
+}
+
+void TApp::ShowNote(const QString &note) {
+    labelNote->setText(note);
+    noteTimer->start();
+}
+
 void TApp::btnPrintClick(QObject *) {
-    PrintText(
-        MemoText(PageControl1->currentWidget() == TabSheet1 ? memoRectifier : memoStabilizer));
+    PrintText(FrontMemoText());
+}
+
+void TApp::btnSaveClick(QObject *) {
+    const QString text = FrontMemoText();
+    const std::optional<ChosenFile> chosen =
+        AskFile(this, "saveDialog", QStringLiteral("Сохранить отчёт"), ReportFilters(),
+                ReportSuffixes(), QFileDialog::AcceptSave);
+    if (!chosen)
+        return;
+    const ReportTarget target = ReportTargetFor(chosen->path, chosen->filter);
+    // The dialog asked about the name it showed; a suffix added here makes another.
+    if (target.path != chosen->path && QFileInfo::exists(target.path) &&
+        !AskWarning(QStringLiteral("Файл «%1» уже есть. Заменить его?")
+                        .arg(QDir::toNativeSeparators(target.path))))
+        return;
+    SaveReport(target, text);
+    ShowNote(QStringLiteral("Сохранено: %1").arg(QFileInfo(target.path).fileName()));
+}
+
+void TApp::btnPreviewClick(QObject *) {
+    const std::unique_ptr<QPrinter> printer = PreviewPrinter();
+    if (const std::optional<PrintOutcome> printed = RunPreview(this, *printer, FrontMemoText()))
+        ShowNote(PrintNote(*printed));
+}
+
+void TApp::btnSaveDesignClick(QObject *) {
+    const QString suffix = QLatin1String(kDesignSuffix);
+    const std::optional<ChosenFile> chosen = AskFile(
+        this, "saveDesignDialog", QStringLiteral("Сохранить расчёт"),
+        {QStringLiteral("Расчёт Тимбрал (*.%1)").arg(suffix)}, {suffix}, QFileDialog::AcceptSave);
+    if (!chosen)
+        return;
+    QString path = chosen->path;
+    if (QFileInfo(path).suffix() != suffix) {
+        path += QLatin1Char('.') + suffix;
+        if (QFileInfo::exists(path) &&
+            !AskWarning(QStringLiteral("Файл «%1» уже есть. Заменить его?")
+                            .arg(QDir::toNativeSeparators(path))))
+            return;
+    }
+    WriteDesignFile(path, GatherDesign());
+    ShowNote(QStringLiteral("Расчёт сохранён: %1").arg(QFileInfo(path).fileName()));
+}
+
+void TApp::btnOpenDesignClick(QObject *) {
+    const std::optional<ChosenFile> chosen =
+        AskFile(this, "openDesignDialog", QStringLiteral("Открыть расчёт"),
+                {QStringLiteral("Расчёт Тимбрал (*.%1)").arg(QLatin1String(kDesignSuffix)),
+                 QStringLiteral("Все файлы (*)")},
+                {}, QFileDialog::AcceptOpen);
+    if (!chosen)
+        return;
+    // Read and checked whole before anything in the window changes.
+    ApplyDesign(ReadDesignFile(chosen->path));
+    ShowNote(QStringLiteral("Открыт расчёт: %1").arg(QFileInfo(chosen->path).fileName()));
 }
 
 void TApp::btnExitClick(QObject *) {

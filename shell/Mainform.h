@@ -12,6 +12,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QTimer;
+class QToolButton;
+struct Design;
 struct RectifierInput;
 struct StabilizerInput;
 enum class StabilizerType;
@@ -41,6 +44,17 @@ public:
     void checkInputStabilizerClick(QObject *Sender);
     void btnPrintClick(QObject *Sender);
     void btnExitClick(QObject *Sender);
+    // The tool row: the report as a file, its print preview, design files.
+    void btnSaveClick(QObject *Sender);
+    void btnPreviewClick(QObject *Sender);
+    void btnSaveDesignClick(QObject *Sender);
+    void btnOpenDesignClick(QObject *Sender);
+
+    // What the user has set up, as a design file keeps it.
+    Design GatherDesign() const;
+    // Puts every input, list, check box and page of `design` in place and clears
+    // both pages' reports. `design` must be valid (ParseDesign checks it).
+    void ApplyDesign(const Design &design);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -64,6 +78,11 @@ private:
     void RefreshMemo(QPlainTextEdit *memo, const QCheckBox *check, const QString &header,
                      const QString &result);
     void PrintText(QString text);
+    void BuildToolRow();
+    // The memo of the page in front, with CR LF line ends.
+    QString FrontMemoText() const;
+    // A short note in the window's free corner, gone after a while: no box to close.
+    void ShowNote(const QString &note);
 
     QString resultRectifier;
     QString headerRectifier;
@@ -82,6 +101,13 @@ private:
     QLineEdit *editDeveloper = nullptr;
     // Tool buttons in the corner of PageControl1's tab bar.
     QWidget *toolRow = nullptr;
+    QToolButton *btnSave = nullptr;
+    QToolButton *btnPreview = nullptr;
+    QToolButton *btnSaveDesign = nullptr;
+    QToolButton *btnOpenDesign = nullptr;
+    // The note after a print or a save, between "Выход" and the customer field.
+    QLabel *labelNote = nullptr;
+    QTimer *noteTimer = nullptr;
 
     // Rectifier page.
     QLineEdit *editU = nullptr;
