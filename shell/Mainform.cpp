@@ -679,7 +679,7 @@ void TApp::btnSaveClick(QObject *) {
     const QString text = FrontMemoText();
     const std::optional<ChosenFile> chosen =
         AskFile(this, "saveDialog", QStringLiteral("Сохранить отчёт"), ReportFilters(),
-                ReportSuffixes(), QFileDialog::AcceptSave);
+                QFileDialog::AcceptSave);
     if (!chosen)
         return;
     const ReportTarget target = ReportTargetFor(chosen->path, chosen->filter);
@@ -700,9 +700,9 @@ void TApp::btnPreviewClick(QObject *) {
 
 void TApp::btnSaveDesignClick(QObject *) {
     const QString suffix = QLatin1String(kDesignSuffix);
-    const std::optional<ChosenFile> chosen = AskFile(
-        this, "saveDesignDialog", QStringLiteral("Сохранить расчёт"),
-        {QStringLiteral("Расчёт Тимбрал (*.%1)").arg(suffix)}, {suffix}, QFileDialog::AcceptSave);
+    const std::optional<ChosenFile> chosen =
+        AskFile(this, "saveDesignDialog", QStringLiteral("Сохранить расчёт"),
+                {QStringLiteral("Расчёт Тимбрал (*.%1)").arg(suffix)}, QFileDialog::AcceptSave);
     if (!chosen)
         return;
     QString path = chosen->path;
@@ -722,7 +722,7 @@ void TApp::btnOpenDesignClick(QObject *) {
         AskFile(this, "openDesignDialog", QStringLiteral("Открыть расчёт"),
                 {QStringLiteral("Расчёт Тимбрал (*.%1)").arg(QLatin1String(kDesignSuffix)),
                  QStringLiteral("Все файлы (*)")},
-                {}, QFileDialog::AcceptOpen);
+                QFileDialog::AcceptOpen);
     if (!chosen)
         return;
     // Read and checked whole before anything in the window changes.

@@ -6,8 +6,7 @@
 #include <memory>
 
 std::optional<ChosenFile> AskFile(QWidget *owner, const char *name, const QString &title,
-                                  const QStringList &filters, const QStringList &suffixes,
-                                  QFileDialog::AcceptMode mode) {
+                                  const QStringList &filters, QFileDialog::AcceptMode mode) {
     // The folder last used, while the program runs.
     static QString folder = QDir::homePath();
     auto dialog = std::make_unique<QFileDialog>(owner, title, folder);
@@ -17,16 +16,6 @@ std::optional<ChosenFile> AskFile(QWidget *owner, const char *name, const QStrin
     dialog->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
                                                         : QFileDialog::ExistingFile);
     dialog->setNameFilters(filters);
-    if (!suffixes.isEmpty()) {
-        dialog->setDefaultSuffix(suffixes.constFirst());
-        QFileDialog *d = dialog.get();
-        QObject::connect(d, &QFileDialog::filterSelected, d,
-                         [d, filters, suffixes](const QString &f) {
-                             const qsizetype i = filters.indexOf(f);
-                             if (i >= 0 && i < suffixes.size())
-                                 d->setDefaultSuffix(suffixes.at(i));
-                         });
-    }
     dialog->setWindowModality(Qt::WindowModal);
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;

@@ -15,8 +15,7 @@ struct ChosenFile {
 };
 
 // Runs a modal file dialog named `name` over `owner`; nothing when it is cancelled.
-// `suffixes` (one per filter) is what a name typed without a suffix gets, so that the
-// dialog asks before replacing the file that will really be written.
+// The name comes back as typed: a suffix the caller adds makes another name, which
+// the dialog has not asked about.
 std::optional<ChosenFile> AskFile(QWidget *owner, const char *name, const QString &title,
-                                  const QStringList &filters, const QStringList &suffixes,
-                                  QFileDialog::AcceptMode mode);
+                                  const QStringList &filters, QFileDialog::AcceptMode mode);

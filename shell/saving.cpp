@@ -45,13 +45,6 @@ QStringList ReportFilters() {
     return filters;
 }
 
-QStringList ReportSuffixes() {
-    QStringList suffixes;
-    for (const Kind &kind : kKinds)
-        suffixes << QLatin1String(kind.suffix);
-    return suffixes;
-}
-
 ReportTarget ReportTargetFor(const QString &chosen, int filter) {
     const QString suffix = QFileInfo(chosen).suffix();
     for (const Kind &kind : kKinds)

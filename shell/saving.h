@@ -9,9 +9,8 @@
 
 enum class ReportFormat { Pdf, Text };
 
-// The save dialog's filters, PDF first, then text, and their suffixes.
+// The save dialog's filters, PDF first, then text.
 QStringList ReportFilters();
-QStringList ReportSuffixes();
 
 struct ReportTarget {
     QString path;
