@@ -184,7 +184,7 @@ Design ParseDesign(const QByteArray &json) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError)
-        Refuse(QStringLiteral("это не JSON (ошибка около байта %1)").arg(error.offset));
+        Refuse(QStringLiteral("это не JSON"));
     if (!document.isObject())
         Refuse(QStringLiteral("это не файл расчёта: в нём не объект JSON"));
     const Reader top(document.object(), QString());
