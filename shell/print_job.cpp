@@ -45,6 +45,25 @@ struct QueueState {
     QString message; // printer-state-message, often empty
 };
 
+// Why the queue is as it is, in the words of whoever stopped it ("cupsreject -r"):
+// the destination's options do not carry it, so the scheduler is asked.
+QString StateMessage(const char *queue) {
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                     "/printers/%s", queue);
+    ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "printer-state-message");
+    ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    QString message;
+    if (ipp_attribute_t *attribute =
+            ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT))
+        message = QString::fromUtf8(ippGetString(attribute, 0, nullptr)).trimmed();
+    ippDelete(response);
+    return message;
+}
+
 QueueState AskQueue(const QString &queue, const QString &instance) {
     const QByteArray name = queue.toUtf8();
     const QByteArray inst = instance.toUtf8();
@@ -58,7 +77,8 @@ QueueState AskQueue(const QString &queue, const QString &instance) {
     QueueState state;
     state.accepting = option("printer-is-accepting-jobs") != QLatin1String("false");
     state.stopped = option("printer-state").toInt() == IPP_PSTATE_STOPPED;
-    state.message = option("printer-state-message");
+    if (!state.accepting)
+        state.message = StateMessage(dest->name);
     return state;
 }
 
