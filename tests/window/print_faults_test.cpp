@@ -8,9 +8,11 @@
 #include "cups_fixture.h"
 
 #include <QLabel>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -148,6 +150,65 @@ private slots:
         const ToolOutput printed = PdfText(printout);
         QVERIFY2(printed.text, qPrintable(printed.error));
         QCOMPARE(CyrillicWords(*printed.text), CyrillicWords(text));
+    }
+
+    // From the preview the user picks a printer in Qt's print dialog and prints: the
+    // job goes out checked like that of «Печать», and the window says where.
+    void printFromThePreview() {
+        Click("btnInductive");
+        bool printDialog = false;
+        answerModal = [&](QWidget *modal) {
+            if (auto *preview = qobject_cast<QPrintPreviewDialog *>(modal)) {
+                // Its print button, pressed once the watchdog has returned.
+                const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+                for (QAction *action : preview->findChild<QToolBar *>()->actions())
+                    if (action->text() == print)
+                        QTimer::singleShot(0, action, &QAction::trigger);
+                return true;
+            }
+            if (auto *dialog = qobject_cast<QPrintDialog *>(modal)) {
+                printDialog = dialog->printer()->printerName() == CupsQueue::kName;
+                dialog->accept();
+                return true;
+            }
+            return false;
+        };
+        Find<QToolButton>("btnPreview")->click();
+        QVERIFY(printDialog);
+        QVERIFY2(dialogs.shown.empty(), qPrintable(ShownTexts().join('\n')));
+        QCOMPARE(Note(), QStringLiteral("Отправлено на принтер «TimbralPDF»"));
+        QTRY_VERIFY2_WITH_TIMEOUT(queue.Printouts().size() == 1 && CupsQueue::Jobs(false) == 0,
+                                  qPrintable(CupsQueue::State()), 30000);
+        QCOMPARE(PdfPages(queue.Printouts().first()), 1);
+    }
+
+    // The same from the preview when the queue turns jobs away: the error box.
+    void printFromThePreviewToARejectingQueue() {
+        Click("btnInductive");
+        answerModal = [&](QWidget *modal) {
+            if (auto *preview = qobject_cast<QPrintPreviewDialog *>(modal)) {
+                const QString print = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+                for (QAction *action : preview->findChild<QToolBar *>()->actions())
+                    if (action->text() == print)
+                        QTimer::singleShot(0, action, [action] {
+                            // Rejecting from now on: after the preview was made.
+                            CupsQueue::Command(QStringLiteral("cupsreject"));
+                            action->trigger();
+                        });
+                return true;
+            }
+            if (auto *dialog = qobject_cast<QPrintDialog *>(modal)) {
+                dialog->accept();
+                return true;
+            }
+            return false;
+        };
+        Find<QToolButton>("btnPreview")->click();
+        QCOMPARE(ShownTexts(), QStringList{QStringLiteral(
+                                   "Принтер «TimbralPDF» не принимает задания: Rejecting Jobs")});
+        QCOMPARE(dialogs.shown.front().kind, ScriptedDialogs::Kind::Failure);
+        QCOMPARE(Note(), QString());
+        QCOMPARE(CupsQueue::Jobs(false), 0);
     }
 };
 
