@@ -672,10 +672,13 @@ void TApp::ShowNote(const QString &note) {
 }
 
 void TApp::btnPrintClick(QObject *) {
+    // A note of an earlier action must not stand beside this one's outcome.
+    labelNote->clear();
     PrintText(FrontMemoText());
 }
 
 void TApp::btnSaveClick(QObject *) {
+    labelNote->clear();
     const QString text = FrontMemoText();
     const std::optional<ChosenFile> chosen =
         AskFile(this, "saveDialog", QStringLiteral("Сохранить отчёт"), ReportFilters(),
@@ -693,12 +696,14 @@ void TApp::btnSaveClick(QObject *) {
 }
 
 void TApp::btnPreviewClick(QObject *) {
+    labelNote->clear();
     const std::unique_ptr<QPrinter> printer = PreviewPrinter();
     if (const std::optional<PrintOutcome> printed = RunPreview(this, *printer, FrontMemoText()))
         ShowNote(PrintNote(*printed));
 }
 
 void TApp::btnSaveDesignClick(QObject *) {
+    labelNote->clear();
     const QString suffix = QLatin1String(kDesignSuffix);
     const std::optional<ChosenFile> chosen =
         AskFile(this, "saveDesignDialog", QStringLiteral("Сохранить расчёт"),
@@ -718,6 +723,7 @@ void TApp::btnSaveDesignClick(QObject *) {
 }
 
 void TApp::btnOpenDesignClick(QObject *) {
+    labelNote->clear();
     const std::optional<ChosenFile> chosen =
         AskFile(this, "openDesignDialog", QStringLiteral("Открыть расчёт"),
                 {QStringLiteral("Расчёт Тимбрал (*.%1)").arg(QLatin1String(kDesignSuffix)),

@@ -60,10 +60,13 @@ public:
         return down.text ? QString() : down.error;
     }
 
-    // Accepting, enabled, no jobs, no printouts; an error text, or empty.
+    // Accepting, enabled, no quota, no jobs, no printouts; an error text, or empty.
     QString Reset() {
         for (const QStringList &command :
              {QStringList{QStringLiteral("cancel"), QStringLiteral("-a"), kName},
+              QStringList{QStringLiteral("lpadmin"), QStringLiteral("-p"), kName,
+                          QStringLiteral("-o"), QStringLiteral("job-quota-period=0"),
+                          QStringLiteral("-o"), QStringLiteral("job-k-limit=0")},
               QStringList{QStringLiteral("cupsaccept"), kName},
               QStringList{QStringLiteral("cupsenable"), kName}}) {
             const ToolOutput done = RunTool(command.first(), command.mid(1));

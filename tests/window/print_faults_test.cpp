@@ -97,6 +97,32 @@ private slots:
         QVERIFY(queue.Printouts().isEmpty());
     }
 
+    // A queue that takes jobs but refuses this one (its user is over the quota):
+    // the submission itself fails, and the box says so.
+    void refusedSubmissionGivesTheErrorBox() {
+        Click("btnInductive");
+        Click("btnPrint");
+        QVERIFY2(dialogs.shown.empty(), qPrintable(ShownTexts().join('\n')));
+        QTRY_VERIFY2_WITH_TIMEOUT(queue.Printouts().size() == 1 && CupsQueue::Jobs(false) == 0,
+                                  qPrintable(CupsQueue::State()), 30000);
+        // One kilobyte a week, and that job was more.
+        const ToolOutput quota =
+            RunTool(QStringLiteral("lpadmin"),
+                    {QStringLiteral("-p"), CupsQueue::kName, QStringLiteral("-o"),
+                     QStringLiteral("job-quota-period=604800"), QStringLiteral("-o"),
+                     QStringLiteral("job-k-limit=1")});
+        QVERIFY2(quota.text, qPrintable(quota.error));
+        Click("btnPrint");
+        QCOMPARE(dialogs.shown.size(), std::size_t(1));
+        QCOMPARE(dialogs.shown.front().kind, ScriptedDialogs::Kind::Failure);
+        QVERIFY2(dialogs.shown.front().text.startsWith(
+                     QStringLiteral("Принтер «TimbralPDF» не принял задание: ")),
+                 qPrintable(dialogs.shown.front().text));
+        QCOMPARE(Find<QLabel>("labelNote")->text(), QString());
+        QCOMPARE(CupsQueue::Jobs(false), 0);
+        QCOMPARE(queue.Printouts().size(), 1);
+    }
+
     void pausedQueueTakesTheJobAndSaysSo() {
         const ToolOutput paused = CupsQueue::Command(QStringLiteral("cupsdisable"));
         QVERIFY2(paused.text, qPrintable(paused.error));
