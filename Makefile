@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two commands for a newcomer: `make run` and `make test`. Both first install the
 # Debian packages that are missing (through sudo when not root), then build.
 
@@ -14,7 +15,15 @@ PACKAGES := build-essential cmake ninja-build pkg-config \
 	libgtest-dev libbenchmark-dev \
 	cups cups-bsd printer-driver-cups-pdf poppler-utils
 
+# Qt SVG: the help's drawings and the vector icons, sharp at any screen scale.
+PACKAGES += qt6-svg-dev libqt6svg6
+
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+# The Debian package (make package) and its check: CPack's DEB generator with
+# dpkg-shlibdeps, the validators of the desktop entry and the AppStream metainfo,
+# the PNG icons rendered from the SVG, the manual page's formatter and reader.
+PACKAGES += dpkg-dev desktop-file-utils appstream librsvg2-bin man-db groff-base
 
 .PHONY: all deps build run test clean
 
@@ -93,10 +102,37 @@ fuzz-smoke: fuzz-build
 $(BENCH_DIR)/build.ninja:
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTIMBRAL_BUILD_TESTS=OFF
 
-# One click of each calculation, then start-up time and memory beside a bare window.
+# One click of each calculation, then start-up time and memory beside a bare window,
+# then the command line beside its floor, then the window through the front end.
 bench: deps $(BENCH_DIR)/build.ninja
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target benchmarks
 	./$(BENCH_DIR)/bench/clicks_bench --benchmark_min_warmup_time=0.2 \
 		--benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 	./$(BENCH_DIR)/bench/startup_runner ./$(BENCH_DIR)/bench/startup_app \
 		./$(BENCH_DIR)/bench/startup_bare $(BENCH_RUNS)
+	./$(BENCH_DIR)/bench/cli_runner ./$(BENCH_DIR)/shell/timbral ./$(BENCH_DIR)/bench/cli_floor \
+		$(BENCH_RUNS)
+	@# The window started through the front end beside the window program itself: a
+	@# copy of the front end whose sibling timbral-window is the probed window.
+	rm -rf $(BENCH_DIR)/front-end && mkdir -p $(BENCH_DIR)/front-end
+	cp $(BENCH_DIR)/shell/timbral $(BENCH_DIR)/front-end/timbral
+	ln -s ../bench/startup_app $(BENCH_DIR)/front-end/timbral-window
+	./$(BENCH_DIR)/bench/startup_runner ./$(BENCH_DIR)/front-end/timbral \
+		./$(BENCH_DIR)/bench/startup_app $(BENCH_RUNS) "through timbral" "window program" \
+		"the front end adds next to nothing to the window's start"
+
+# The Debian package: a Release build of its own with the tests left out, then
+# CPack's DEB generator. The .deb lands in $(PACKAGE_DIR)/; packaging/check-package
+# checks it. The programs find Qt in the system's library folders, so they carry
+# no run-time search path of their own (Qt's project set-up would add $ORIGIN).
+PACKAGE_DIR ?= build-package
+
+.PHONY: package
+
+package: deps
+	cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+		-DTIMBRAL_BUILD_TESTS=OFF -DTIMBRAL_BUILD_BENCH=OFF -DTIMBRAL_PACKAGE=ON \
+		-DCMAKE_SKIP_INSTALL_RPATH=ON
+	cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	rm -f $(PACKAGE_DIR)/timbral_*.deb
+	cd $(PACKAGE_DIR) && cpack -G DEB

@@ -106,6 +106,11 @@ using Internals = std::variant<std::monostate, InductiveResult, CapacitiveResult
 
 struct Outcome {
     Verdict verdict = Verdict::Refused;
+    // What was calculated: the request's selections.
+    Calculation calculation = Calculation::Inductive;
+    int scheme = 0;
+    int reaction = 0;
+    StabilizerType type = StabilizerType::StepDown;
     // Refused: the message; Declined: the warning answered No.
     std::string message;
     RefusalBox box = RefusalBox::Error;

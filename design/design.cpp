@@ -42,27 +42,27 @@ constexpr std::array<const char *, 3> kKinds = {"inductive", "capacitive", "rect
 
 struct TextField {
     const char *key;
-    QString RectifierTexts::*rectifier;
-    QString StabilizerTexts::*stabilizer;
+    QString DesignRectifierTexts::*rectifier;
+    QString DesignStabilizerTexts::*stabilizer;
 };
 
 constexpr std::array<TextField, 6> kRectifierFields = {{
-    {"U", &RectifierTexts::U, nullptr},
-    {"F", &RectifierTexts::F, nullptr},
-    {"E", &RectifierTexts::E, nullptr},
-    {"A", &RectifierTexts::A, nullptr},
-    {"P", &RectifierTexts::P, nullptr},
-    {"Q", &RectifierTexts::Q, nullptr},
+    {"U", &DesignRectifierTexts::U, nullptr},
+    {"F", &DesignRectifierTexts::F, nullptr},
+    {"E", &DesignRectifierTexts::E, nullptr},
+    {"A", &DesignRectifierTexts::A, nullptr},
+    {"P", &DesignRectifierTexts::P, nullptr},
+    {"Q", &DesignRectifierTexts::Q, nullptr},
 }};
 
 constexpr std::array<TextField, 7> kStabilizerFields = {{
-    {"E2", nullptr, &StabilizerTexts::E2},
-    {"E1", nullptr, &StabilizerTexts::E1},
-    {"F", nullptr, &StabilizerTexts::F},
-    {"UP", nullptr, &StabilizerTexts::UP},
-    {"YM", nullptr, &StabilizerTexts::YM},
-    {"Y0", nullptr, &StabilizerTexts::Y0},
-    {"A", nullptr, &StabilizerTexts::A},
+    {"E2", nullptr, &DesignStabilizerTexts::E2},
+    {"E1", nullptr, &DesignStabilizerTexts::E1},
+    {"F", nullptr, &DesignStabilizerTexts::F},
+    {"UP", nullptr, &DesignStabilizerTexts::UP},
+    {"YM", nullptr, &DesignStabilizerTexts::YM},
+    {"Y0", nullptr, &DesignStabilizerTexts::Y0},
+    {"A", nullptr, &DesignStabilizerTexts::A},
 }};
 
 [[noreturn]] void Refuse(const QString &what) {

@@ -11,15 +11,15 @@
 #include <string>
 
 // The field texts of the rectifier page, by their symbols.
-struct RectifierTexts {
+struct DesignRectifierTexts {
     QString U, F, E, A, P;
     QString Q; // the duty ratio of the rectangular supply
-    bool operator==(const RectifierTexts &) const = default;
+    bool operator==(const DesignRectifierTexts &) const = default;
 };
 
-struct StabilizerTexts {
+struct DesignStabilizerTexts {
     QString E2, E1, F, UP, YM, Y0, A;
-    bool operator==(const StabilizerTexts &) const = default;
+    bool operator==(const DesignStabilizerTexts &) const = default;
 };
 
 struct Design {
@@ -28,14 +28,14 @@ struct Design {
     int page = 0;
     int rectifierKind = 0;
 
-    RectifierTexts rectifier;
+    DesignRectifierTexts rectifier;
     int inductiveScheme = 0;  // comboScheme
     int capacitiveScheme = 0; // comboSchemeC
     int reaction = 0;         // comboReaction
     int rectFormScheme = 0;   // comboSchemeRF, within the reaction's list
     bool rectifierWithInputs = false;
 
-    StabilizerTexts stabilizer;
+    DesignStabilizerTexts stabilizer;
     int stabilizerType = 0; // comboStabilizer
     bool stabilizerWithInputs = false;
 

@@ -1,22 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Mainform.h"
 
-#include "capacitive.h"
 #include "date.h"
 #include "design.h"
 #include "dialogs.h"
+#include "field_hints.h"
 #include "fields.h"
 #include "file_dialog.h"
 #include "guard.h"
-#include "inductive.h"
+#include "help_window.h"
 #include "preview.h"
 #include "print_job.h"
 #include "printing.h"
-#include "rectform.h"
-#include "rectifier_input.h"
 #include "report.h"
 #include "report_font.h"
 #include "saving.h"
-#include "stabilizer.h"
+#include "tips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,21 +24,24 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPixmap>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <array>
+#include <span>
 #include <string_view>
 
 TApp *App = nullptr;
@@ -116,7 +118,7 @@ QPlainTextEdit *MakeMemo(QWidget *parent, const char *name) {
     auto *memo = Make<QPlainTextEdit>(parent, name, 352, 39, 409, 330);
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     memo->setTabChangesFocus(true);
     return memo;
 }
@@ -133,51 +135,73 @@ public:
     }
 };
 
-// One input row of a page: caption, edit and unit label.
+// One input row of a page: caption, edit and unit label of one field of the
+// calculations, whose caption, unit and initial text they show.
 struct InputRow {
     const char *captionName;
-    const char *caption;
     int captionLeft;
     int captionTop;
     QLineEdit *TApp::*edit;
     const char *editName;
     int editTop;
-    const char *initialText;
     const char *unitName; // nullptr: the row has no unit
-    const char *unit;
     int unitTop;
 };
 
 // Caption, edit with its initial text, and unit label; the edits of both pages
 // share one column.
-QLineEdit *MakeInputRow(QWidget *page, const InputRow &row) {
-    MakeLabel(page, row.captionName, QString::fromUtf8(row.caption), row.captionLeft,
-              row.captionTop);
+QLineEdit *MakeInputRow(QWidget *page, const InputRow &row, const Field &field) {
+    MakeLabel(page, row.captionName, Text(field.caption), row.captionLeft, row.captionTop);
     auto *edit = Make<QLineEdit>(page, row.editName, 259, row.editTop, 46, 25);
-    edit->setText(QString::fromUtf8(row.initialText));
+    edit->setText(Text(field.initial));
     if (row.unitName)
-        MakeLabel(page, row.unitName, QString::fromUtf8(row.unit), 311, row.unitTop);
+        MakeLabel(page, row.unitName, Text(field.unit), 311, row.unitTop);
     return edit;
 }
 
-// A printer, drawn rather than loaded so that the button needs no file.
+// Asks each warning of a calculation in the question box.
+class WindowConfirmer : public Confirmer {
+public:
+    bool Confirm(std::string_view warning) override { return AskWarning(Text(warning)); }
+};
+
+// The desktop theme's printer, or the project's own drawing: both are vector, so
+// the button stays sharp at any scale.
 QIcon PrinterIcon() {
     const QIcon themed = QIcon::fromTheme(QStringLiteral("document-print"));
     if (!themed.isNull())
         return themed;
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setPen(QColor(40, 40, 40));
-    painter.setBrush(Qt::white);
-    painter.drawRect(4, 1, 7, 5); // paper going in
-    painter.setBrush(QColor(150, 150, 150));
-    painter.drawRect(1, 6, 13, 6); // body
-    painter.setBrush(Qt::white);
-    painter.drawRect(4, 10, 7, 5); // paper coming out
-    painter.setPen(QColor(0, 160, 0));
-    painter.drawPoint(12, 8);
-    return QIcon(pixmap);
+    return QIcon(QStringLiteral(":/icons/printer.svg"));
+}
+
+// Paints a field's hint: a coloured frame and the reason after the field's own
+// tooltip; the level stays in the "hint" property.
+void PaintHint(QLineEdit *edit, const FieldHint &hint) {
+    const char *level = "";
+    if (hint.level == HintLevel::Invalid)
+        level = "invalid";
+    else if (hint.level == HintLevel::Suspicious)
+        level = "suspicious";
+    const QString tip = edit->property("plainToolTip").toString();
+    edit->setToolTip(hint.reason.empty()
+                         ? tip
+                         : tip + QStringLiteral("\n\n") + QString::fromStdString(hint.reason));
+    if (edit->property("hint").toString() == QLatin1String(level))
+        return;
+    edit->setProperty("hint", QLatin1String(level));
+    // A style sheet of its own only while marked: an unmarked field keeps the
+    // style's native frame.
+    if (hint.level == HintLevel::Invalid)
+        edit->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid #d01c1c; }"));
+    else if (hint.level == HintLevel::Suspicious)
+        edit->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid #e69500; }"));
+    else
+        edit->setStyleSheet(QString());
+}
+
+void SetItemTips(QComboBox *combo, std::span<const std::string_view> tips) {
+    for (int i = 0; i < combo->count() && i < static_cast<int>(tips.size()); ++i)
+        combo->setItemData(i, Text(tips[static_cast<std::size_t>(i)]), Qt::ToolTipRole);
 }
 
 // The memo's text with the CR LF line ends of the report texts.
@@ -203,11 +227,15 @@ TApp::TApp(QWidget *parent) : QWidget(parent) {
     setAutoFillBackground(true);
 
     BuildWindow();
+    // The designed size is the least: the controls are placed for it.
+    setMinimumSize(kClientWidth, kClientHeight);
     resize(kClientWidth, kClientHeight);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
     FormCreate(this);
+    // Typing starts in the first field, where Tab's walk starts.
+    editU->setFocus();
 }
 
 TApp::~TApp() {
@@ -268,10 +296,10 @@ void TApp::BuildWindow() {
     noteTimer->setInterval(15000);
     connect(noteTimer, &QTimer::timeout, labelNote, &QLabel::clear);
     btnPrint->setShortcut(QKeySequence::Print);
-    btnPrint->setToolTip(QStringLiteral("Напечатать отчёт открытой страницы на принтере по "
-                                        "умолчанию (Ctrl+P)"));
 
+    AddHelpButtons();
     SetTabOrder();
+    SetToolTips();
 
     Wire(btnInductive, &QPushButton::clicked, &TApp::btnInductiveClick);
     Wire(btnCapacity, &QPushButton::clicked, &TApp::btnCapacityClick);
@@ -287,6 +315,7 @@ void TApp::BuildWindow() {
     Wire(btnPreview, &QToolButton::clicked, &TApp::btnPreviewClick);
     Wire(btnSaveDesign, &QToolButton::clicked, &TApp::btnSaveDesignClick);
     Wire(btnOpenDesign, &QToolButton::clicked, &TApp::btnOpenDesignClick);
+    WireComfort();
 }
 
 void TApp::BuildToolRow() {
@@ -294,25 +323,19 @@ void TApp::BuildToolRow() {
         QToolButton *TApp::*button;
         const char *name;
         const char *icon; // the desktop theme's name
-        const char *text;
-        const char *tip;
+        const char *text; // the tooltip is in tips.cpp
         QKeySequence keys;
     };
     // Ctrl+S and Ctrl+O for the design, as for any program's own file; the report
     // is saved like an export, with Shift.
     const Tool tools[] = {
         {&TApp::btnSave, "btnSave", "document-save-as", "Сохранить…",
-         "Сохранить отчёт открытой страницы в файл PDF или текстовый (Ctrl+Shift+S)",
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
         {&TApp::btnPreview, "btnPreview", "document-print-preview", "Просмотр",
-         "Посмотреть страницы отчёта перед печатью; оттуда можно выбрать другой принтер "
-         "(Ctrl+Shift+P)",
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)},
         {&TApp::btnSaveDesign, "btnSaveDesign", "document-save", "Сохранить расчёт…",
-         "Сохранить все исходные данные и выбранные схемы в файл расчёта (Ctrl+S)",
          QKeySequence(QKeySequence::Save)},
         {&TApp::btnOpenDesign, "btnOpenDesign", "document-open", "Открыть расчёт…",
-         "Открыть сохранённый файл расчёта; отчёты при этом очищаются (Ctrl+O)",
          QKeySequence(QKeySequence::Open)},
     };
     const QFont font = PixelFont(kArial, 12);
@@ -320,7 +343,6 @@ void TApp::BuildToolRow() {
         auto *button = new QToolButton(toolRow);
         button->setObjectName(QLatin1String(tool.name));
         button->setText(QString::fromUtf8(tool.text));
-        button->setToolTip(QString::fromUtf8(tool.tip));
         button->setShortcut(tool.keys);
         button->setFont(font);
         button->setAutoRaise(true);
@@ -338,20 +360,17 @@ void TApp::BuildToolRow() {
 }
 
 void TApp::BuildRectifierPage(QWidget *page) {
+    // In the order of the rectifier fields.
     static const std::array<InputRow, 5> rows = {{
-        {"Label1", "Напряжение сети питания", 21, 41, &TApp::editU, "editU", 39, "220", "Label6",
-         "В", 41},
-        {"Label2", "Частота напряжения питания", 20, 66, &TApp::editF, "editF", 64, "50", "Label7",
-         "Гц", 66},
-        {"Label3", "Выпрямленное напряжение", 21, 91, &TApp::editE, "editE", 89, "9", "Label8", "В",
-         91},
-        {"Label4", "Выпрямленный ток", 21, 115, &TApp::editA, "editA", 114, "1", "Label9", "А",
-         115},
-        {"Label5", "Коэффициент пульсаций", 21, 140, &TApp::editP, "editP", 139, "0,03", nullptr,
-         nullptr, 0},
+        {"Label1", 21, 41, &TApp::editU, "editU", 39, "Label6", 41},
+        {"Label2", 20, 66, &TApp::editF, "editF", 64, "Label7", 66},
+        {"Label3", 21, 91, &TApp::editE, "editE", 89, "Label8", 91},
+        {"Label4", 21, 115, &TApp::editA, "editA", 114, "Label9", 115},
+        {"Label5", 21, 140, &TApp::editP, "editP", 139, nullptr, 0},
     }};
-    for (const InputRow &row : rows)
-        this->*row.edit = MakeInputRow(page, row);
+    const std::span<const Field> fields = Fields(Calculation::Inductive);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        this->*rows[i].edit = MakeInputRow(page, rows[i], fields[i]);
     MakeHeading(page, "Label12", QStringLiteral("Исходные данные"), 21, 13);
     MakeHeading(page, "Label11", QStringLiteral("Результаты расчёта"), 354, 13);
     checkInputRectifier = Make<QCheckBox>(page, "checkInputRectifier", 520, 14, 121, 17);
@@ -393,29 +412,24 @@ void TApp::BuildRectifierPage(QWidget *page) {
     MakeLabel(tabRectForm, "Label16", QStringLiteral("Скважность"), 15, 95, &captionFont);
     editSkvazhnost = Make<QLineEdit>(tabRectForm, "editSkvazhnost", 15, 116, 82, 23);
     editSkvazhnost->setFont(tabFont);
-    editSkvazhnost->setText(QStringLiteral("2"));
+    editSkvazhnost->setText(Text(Fields(Calculation::RectForm).back().initial));
     btnRF = MakeCalcButton(tabRectForm, "btnRF", 168, 114);
 }
 
 void TApp::BuildStabilizerPage(QWidget *page) {
+    // In the order of the stabilizer fields.
     static const std::array<InputRow, 7> rows = {{
-        {"Label17", "Входное напряжение", 21, 41, &TApp::editS_E2, "editS_E2", 39, "27", "Label22",
-         "В", 41},
-        {"Label18", "Выходное напряжение", 20, 66, &TApp::editS_E1, "editS_E1", 64, "5", "Label28",
-         "В", 65},
-        {"Label19", "Рабочая частота", 21, 91, &TApp::editS_F, "editS_F", 89, "10", "Label23",
-         "кГц", 90},
-        {"Label20", "Напряжение пульсаций", 21, 115, &TApp::editS_UP, "editS_UP", 114, "0,01",
-         "Label24", "В", 115},
-        {"Label21", "Минимальный ток нагрузки", 21, 140, &TApp::editS_YM, "editS_YM", 139, "1",
-         "Label25", "А", 140},
-        {"Label29", "Номинальный ток нагрузки", 21, 165, &TApp::editS_Y0, "editS_Y0", 164, "3",
-         "Label30", "А", 165},
-        {"Label31", "Коэф. пульсаций входного. напр.", 21, 191, &TApp::editS_A, "editS_A", 190,
-         "0,1", nullptr, nullptr, 0},
+        {"Label17", 21, 41, &TApp::editS_E2, "editS_E2", 39, "Label22", 41},
+        {"Label18", 20, 66, &TApp::editS_E1, "editS_E1", 64, "Label28", 65},
+        {"Label19", 21, 91, &TApp::editS_F, "editS_F", 89, "Label23", 90},
+        {"Label20", 21, 115, &TApp::editS_UP, "editS_UP", 114, "Label24", 115},
+        {"Label21", 21, 140, &TApp::editS_YM, "editS_YM", 139, "Label25", 140},
+        {"Label29", 21, 165, &TApp::editS_Y0, "editS_Y0", 164, "Label30", 165},
+        {"Label31", 21, 191, &TApp::editS_A, "editS_A", 190, nullptr, 0},
     }};
-    for (const InputRow &row : rows)
-        this->*row.edit = MakeInputRow(page, row);
+    const std::span<const Field> fields = Fields(Calculation::Stabilizer);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        this->*rows[i].edit = MakeInputRow(page, rows[i], fields[i]);
     MakeHeading(page, "Label26", QStringLiteral("Исходные данные"), 21, 13);
     MakeHeading(page, "Label27", QStringLiteral("Результаты расчёта"), 354, 13);
     checkInputStabilizer = Make<QCheckBox>(page, "checkInputStabilizer", 520, 14, 121, 17);
@@ -431,46 +445,215 @@ void TApp::BuildStabilizerPage(QWidget *page) {
     btnStabilizer = MakeCalcButton(TabSheet3, "btnStabilizer", 168, 67);
 }
 
-void TApp::SetTabOrder() {
-    // Page by page, each container's controls in their order, as Tab walks them;
-    // controls on pages not in front are skipped.
-    const std::array<QWidget *, 31> chain = {
-        PageControl1,
-        PageControl2,
-        comboScheme,
-        btnInductive,
-        comboSchemeC,
-        btnCapacity,
-        comboSchemeRF,
-        btnRF,
-        comboReaction,
-        editSkvazhnost,
+std::vector<QWidget *> TApp::TabChain() const {
+    // On every page and sub-page: the fields from top to bottom, the lists, «РАСЧЁТ»,
+    // the check box, the memo and «Печать». One chain serves all of them, since Tab
+    // skips the controls of the pages not in front; the tab bars and the tool
+    // buttons come last.
+    return {
         editU,
         editF,
         editE,
         editA,
         editP,
-        memoRectifier,
+        editSkvazhnost,
+        comboScheme,
+        btnInductive,
+        comboSchemeC,
+        btnCapacity,
+        comboReaction,
+        comboSchemeRF,
+        btnRF,
         checkInputRectifier,
+        memoRectifier,
         editS_E2,
         editS_E1,
         editS_F,
         editS_UP,
         editS_YM,
-        memoStabilizer,
         editS_Y0,
         editS_A,
-        PageControl3,
         comboStabilizer,
         btnStabilizer,
         checkInputStabilizer,
-        btnExit,
+        memoStabilizer,
         btnPrint,
+        editZakaz,
+        editDeveloper,
+        btnExit,
+        PageControl1->findChild<QTabBar *>(),
+        PageControl2->findChild<QTabBar *>(),
+        PageControl3->findChild<QTabBar *>(),
+        btnHelp,
+        btnAbout,
     };
+}
+
+void TApp::SetTabOrder() {
+    const std::vector<QWidget *> chain = TabChain();
     for (std::size_t i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
-    setTabOrder(btnPrint, editZakaz);
-    setTabOrder(editZakaz, editDeveloper);
+}
+
+bool TApp::focusNextPrevChild(bool next) {
+    // Qt's focus chain strays into the memos' scroll bars and the pages not in
+    // front; Tab walks the chain itself, over the controls that can take it.
+    std::vector<QWidget *> stops;
+    for (QWidget *widget : TabChain())
+        if (widget && widget->isVisible() && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus))
+            stops.push_back(widget);
+    const QWidget *current = focusWidget();
+    const auto at = std::find_if(stops.begin(), stops.end(), [current](const QWidget *stop) {
+        return current && (stop == current || stop->isAncestorOf(current));
+    });
+    if (at == stops.end())
+        return QWidget::focusNextPrevChild(next);
+    const std::size_t count = stops.size();
+    std::size_t index = static_cast<std::size_t>(at - stops.begin());
+    index = next ? (index + 1) % count : (index + count - 1) % count;
+    stops[index]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void TApp::SetToolTips() {
+    for (const ControlTip &control : ControlTips()) {
+        QWidget *widget = findChild<QWidget *>(QLatin1String(control.objectName));
+        if (!widget)
+            continue;
+        widget->setToolTip(Text(control.tip));
+        // The hints add their reason after it.
+        widget->setProperty("plainToolTip", widget->toolTip());
+    }
+    SetItemTips(comboScheme, InductiveSchemeTips());
+    SetItemTips(comboSchemeC, CapacitiveSchemeTips());
+    SetItemTips(comboReaction, RectFormReactionTips());
+    SetItemTips(comboSchemeRF,
+                RectFormSchemeTips(RectFormInductive(comboReaction->currentIndex())));
+    SetItemTips(comboStabilizer, StabilizerTypeTips());
+}
+
+void TApp::AddHelpButtons() {
+    auto *row = static_cast<QHBoxLayout *>(toolRow->layout());
+    btnHelp = new QPushButton(QStringLiteral("?"), toolRow);
+    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    btnHelp->setToolTip(QStringLiteral("Справка: что считает каждый расчёт, его входные данные, "
+                                       "результаты, формулы и схемы (F1)"));
+    btnAbout = new QPushButton(QStringLiteral("О программе"), toolRow);
+    btnAbout->setObjectName(QStringLiteral("btnAbout"));
+    btnAbout->setToolTip(QStringLiteral("Версия и лицензия программы"));
+    for (QPushButton *button : {btnHelp, btnAbout}) {
+        button->setFont(PixelFont(kSansSerif, 11));
+        button->setAutoDefault(false);
+        row->addWidget(button);
+    }
+    btnHelp->setFixedWidth(btnHelp->sizeHint().height() + 4);
+    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelp(QString()); });
+    connect(btnAbout, &QPushButton::clicked, this, [this] { ShowAbout(); });
+    // F1 opens the help at the entry of the control that has the focus.
+    auto *f1 = new QShortcut(QKeySequence::HelpContents, this);
+    f1->setContext(Qt::WindowShortcut);
+    connect(f1, &QShortcut::activated, this, [this] {
+        QWidget *widget = focusWidget();
+        // A tab bar or a list's inner parts have no name of ours: take the
+        // nearest named control around them.
+        while (widget && widget != this &&
+               (widget->objectName().isEmpty() || widget->objectName().startsWith("qt_")))
+            widget = widget->parentWidget();
+        ShowHelp(widget && widget != this ? widget->objectName() : QString());
+    });
+}
+
+void TApp::ShowHelp(const QString &anchor) {
+    if (!helpWindow)
+        helpWindow = new HelpWindow(this);
+    helpWindow->ShowAt(anchor);
+}
+
+void TApp::ShowAbout() {
+    auto *box = new QMessageBox(this);
+    box->setObjectName(QStringLiteral("aboutBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(QStringLiteral("О программе"));
+    box->setIconPixmap(QIcon(QStringLiteral(":/icons/timbral.svg")).pixmap(64, 64));
+    box->setTextFormat(Qt::RichText);
+    box->setText(AboutText());
+    box->setStandardButtons(QMessageBox::Ok);
+    box->open();
+}
+
+QPushButton *TApp::CalcButtonInView() const {
+    if (PageControl1->currentWidget() == TabSheet2)
+        return btnStabilizer;
+    const QWidget *page = PageControl2->currentWidget();
+    if (page == tabCapacity)
+        return btnCapacity;
+    if (page == tabRectForm)
+        return btnRF;
+    return btnInductive;
+}
+
+void TApp::WireComfort() {
+    const std::array<QLineEdit *, 15> edits = {
+        editU,   editF,    editE,    editA,    editP,   editSkvazhnost, editS_E2,      editS_E1,
+        editS_F, editS_UP, editS_YM, editS_Y0, editS_A, editZakaz,      editDeveloper,
+    };
+    // Enter in any field runs the calculation of the sub-page in view.
+    for (QLineEdit *edit : edits)
+        connect(edit, &QLineEdit::returnPressed, this, [this] { CalcButtonInView()->click(); });
+    // While the full report is shown, its footer follows the customer and the
+    // developer as they are typed.
+    for (QLineEdit *edit : {editZakaz, editDeveloper})
+        connect(edit, &QLineEdit::textEdited, this, [this] {
+            Guarded([this] {
+                if (checkInputRectifier->isChecked())
+                    checkInputRectifierClick(nullptr);
+                if (checkInputStabilizer->isChecked())
+                    checkInputStabilizerClick(nullptr);
+            });
+        });
+    // Hints follow the fields as they change, and the type for the voltages.
+    for (const Calculation c : {Calculation::RectForm, Calculation::Stabilizer})
+        for (QLineEdit *edit : FieldEdits(c))
+            connect(edit, &QLineEdit::textChanged, this, [this] { UpdateHints(); });
+    connect(comboStabilizer, &QComboBox::currentIndexChanged, this, [this] { UpdateHints(); });
+    UpdateHints();
+}
+
+namespace {
+
+// The texts of `edits`, in a fixed array of views over `storage`.
+template <std::size_t N>
+std::array<std::string_view, N> FieldTexts(const std::vector<QLineEdit *> &edits,
+                                           std::array<std::string, N> &storage) {
+    std::array<std::string_view, N> views;
+    for (std::size_t i = 0; i < N && i < edits.size(); ++i) {
+        storage[i] = edits[i]->text().toStdString();
+        views[i] = storage[i];
+    }
+    return views;
+}
+
+} // namespace
+
+void TApp::UpdateHints() {
+    // The hints take the fields in the calculations' order: the rectangular-supply
+    // calculation has all six of the rectifier page.
+    const std::string separator = UserDecimalSeparator().toStdString();
+    const std::vector<QLineEdit *> rectifier = FieldEdits(Calculation::RectForm);
+    std::array<std::string, kRectifierFieldCount> rectifierTexts;
+    const RectifierHints rectifierHints =
+        HintRectifierFields(FieldTexts(rectifier, rectifierTexts), separator);
+    for (std::size_t i = 0; i < rectifier.size() && i < rectifierHints.size(); ++i)
+        PaintHint(rectifier[i], rectifierHints[i]);
+
+    const std::vector<QLineEdit *> stabilizer = FieldEdits(Calculation::Stabilizer);
+    std::array<std::string, kStabilizerFieldCount> stabilizerTexts;
+    const StabilizerHints stabilizerHints = HintStabilizerFields(
+        FieldTexts(stabilizer, stabilizerTexts),
+        static_cast<StabilizerType>(comboStabilizer->currentIndex()), separator);
+    for (std::size_t i = 0; i < stabilizer.size() && i < stabilizerHints.size(); ++i)
+        PaintHint(stabilizer[i], stabilizerHints[i]);
 }
 
 template <class Control, class Signal>
@@ -482,6 +665,22 @@ void TApp::Wire(Control *control, Signal signal, void (TApp::*handler)(QObject *
 void TApp::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     PageControl1->setGeometry(rect());
+    PlaceGrowingControls();
+}
+
+void TApp::PlaceGrowingControls() {
+    // The room beyond the designed size goes to the memos, to the right and down;
+    // «Печать» keeps to the memo's right edge, the customer and developer row to
+    // its bottom edge (the developer to its right edge as well).
+    const int dx = std::max(0, width() - kClientWidth);
+    const int dy = std::max(0, height() - kClientHeight);
+    for (QPlainTextEdit *memo : {memoRectifier, memoStabilizer})
+        memo->setGeometry(352, 39, 409 + dx, 330 + dy);
+    btnPrint->move(677 + dx, 36);
+    StaticText1->move(354, 405 + dy);
+    editZakaz->move(356, 426 + dy);
+    StaticText2->move(583 + dx, 405 + dy);
+    editDeveloper->move(584 + dx, 426 + dy);
 }
 
 void TApp::FormCreate(QObject *) {
@@ -490,49 +689,90 @@ void TApp::FormCreate(QObject *) {
         combo->setCurrentIndex(0);
 }
 
-bool TApp::ReadRectifierInput(RectifierInput &in) {
-    // Every field is converted before any check; the current before the voltage.
-    in.U = ToReal(editU->text());
-    in.F = ToWhole(editF->text());
-    in.A = ToReal(editA->text());
-    in.E = ToReal(editE->text());
-    in.P = ToReal(editP->text());
-    if (!RectifierInputPositive(in)) {
-        ShowError(Text(kRectifierNotPositive));
-        return false;
+std::vector<QLineEdit *> TApp::FieldEdits(Calculation c) const {
+    switch (c) {
+    case Calculation::Inductive:
+    case Calculation::Capacitive:
+        return {editU, editF, editE, editA, editP};
+    case Calculation::RectForm:
+        return {editU, editF, editE, editA, editP, editSkvazhnost};
+    case Calculation::Stabilizer:
+        break;
     }
-    for (const std::string_view warning : RectifierWarnings(in))
-        if (!AskWarning(Text(warning)))
-            return false;
-    return true;
+    return {editS_E2, editS_E1, editS_F, editS_UP, editS_YM, editS_Y0, editS_A};
+}
+
+Request TApp::CurrentRequest(Calculation c) const {
+    Request request;
+    request.calculation = c;
+    request.separator = UserDecimalSeparator().toStdString();
+    for (const QLineEdit *edit : FieldEdits(c))
+        request.texts.push_back(edit->text().toStdString());
+    switch (c) {
+    case Calculation::Inductive:
+        request.scheme = comboScheme->currentIndex();
+        break;
+    case Calculation::Capacitive:
+        request.scheme = comboSchemeC->currentIndex();
+        break;
+    case Calculation::RectForm:
+        request.reaction = comboReaction->currentIndex();
+        request.scheme = comboSchemeRF->currentIndex();
+        break;
+    case Calculation::Stabilizer:
+        request.type = static_cast<StabilizerType>(comboStabilizer->currentIndex());
+        break;
+    }
+    return request;
+}
+
+const Outcome *TApp::LastRectifierOutcome() const {
+    return lastRectifier ? &*lastRectifier : nullptr;
+}
+
+const Outcome *TApp::LastStabilizerOutcome() const {
+    return lastStabilizer ? &*lastStabilizer : nullptr;
+}
+
+void TApp::RunCalculation(Calculation c) {
+    WindowConfirmer confirmer;
+    Outcome outcome = Calculate(CurrentRequest(c), confirmer);
+    if (outcome.verdict == Verdict::Declined)
+        return;
+    if (outcome.verdict == Verdict::Refused) {
+        if (outcome.box == RefusalBox::Error)
+            ShowError(Text(outcome.message));
+        else
+            ShowFailure(Text(outcome.message));
+        // The cursor goes to the field the refusal concerns, its text selected,
+        // ready to be typed over.
+        if (const std::optional<std::size_t> index = FieldIndex(c, outcome.field)) {
+            QLineEdit *edit = FieldEdits(c).at(*index);
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->selectAll();
+        }
+        return;
+    }
+    // The header is stored before the result, and the memo changes last.
+    if (c == Calculation::Stabilizer) {
+        headerStabilizer = Text(outcome.header);
+        resultStabilizer = Text(outcome.result);
+        lastStabilizer = std::move(outcome);
+        checkInputStabilizerClick(nullptr);
+    } else {
+        headerRectifier = Text(outcome.header);
+        resultRectifier = Text(outcome.result);
+        lastRectifier = std::move(outcome);
+        checkInputRectifierClick(nullptr);
+    }
 }
 
 void TApp::btnInductiveClick(QObject *) {
-    const int s = comboScheme->currentIndex();
-    RectifierInput in;
-    if (!ReadRectifierInput(in))
-        return;
-    if (InductiveAsksRipple(s, in.P) && !AskWarning(Text(kInductiveRippleQuestion)))
-        return;
-    const InductiveResult r = ComputeInductive(s, in);
-    MakeRectifierHeader();
-    const std::string text = FormatInductiveResult(r);
-    resultRectifier = Text(text);
-    checkInputRectifierClick(nullptr);
+    RunCalculation(Calculation::Inductive);
 }
 
 void TApp::btnCapacityClick(QObject *) {
-    const int s = comboSchemeC->currentIndex();
-    RectifierInput in;
-    if (!ReadRectifierInput(in))
-        return;
-    if (CapacitiveAsksRipple(s, in.P) && !AskWarning(Text(kCapacitiveRippleQuestion)))
-        return;
-    const CapacitiveResult r = ComputeCapacitive(s, in);
-    MakeRectifierHeader();
-    const std::string text = FormatCapacitiveResult(r);
-    resultRectifier = Text(text);
-    checkInputRectifierClick(nullptr);
+    RunCalculation(Calculation::Capacitive);
 }
 
 void TApp::comboReactionChange(QObject *) {
@@ -541,104 +781,17 @@ void TApp::comboReactionChange(QObject *) {
     for (const std::string_view scheme :
          RectFormSchemes(RectFormInductive(comboReaction->currentIndex())))
         comboSchemeRF->addItem(Text(scheme));
+    SetItemTips(comboSchemeRF,
+                RectFormSchemeTips(RectFormInductive(comboReaction->currentIndex())));
     comboSchemeRF->setCurrentIndex(0);
 }
 
 void TApp::btnRFClick(QObject *) {
-    // The duty ratio is converted before anything else is read.
-    const double Q = ToReal(editSkvazhnost->text());
-    RectifierInput in;
-    if (!ReadRectifierInput(in))
-        return;
-    if (!DutyRatioAccepted(Q)) {
-        ShowError(Text(kDutyRatioTooSmall));
-        return;
-    }
-    const bool inductive = RectFormInductive(comboReaction->currentIndex());
-    const RectFormResult r = ComputeRectForm(inductive, comboSchemeRF->currentIndex(), in, Q);
-    MakeRectifierHeader();
-    const std::string text = FormatRectFormResult(r, inductive);
-    resultRectifier = Text(text);
-    checkInputRectifierClick(nullptr);
-}
-
-bool TApp::ReadStabilizerInput(StabilizerInput &in, StabilizerType &type) {
-    // The first text that does not convert ends the click; the rest are not read.
-    in.E2 = ToReal(editS_E2->text());
-    in.E1 = ToReal(editS_E1->text());
-    in.F = ToWhole(editS_F->text());
-    in.UP = ToReal(editS_UP->text());
-    in.YM = ToReal(editS_YM->text());
-    in.Y0 = ToReal(editS_Y0->text());
-    in.A = ToReal(editS_A->text());
-    if (!StabilizerInputPositive(in)) {
-        ShowError(Text(kStabilizerNotPositive));
-        return false;
-    }
-    type = static_cast<StabilizerType>(comboStabilizer->currentIndex());
-    if (const std::optional<std::string_view> error = StabilizerVoltageError(in, type)) {
-        ShowError(Text(*error));
-        return false;
-    }
-    return true;
+    RunCalculation(Calculation::RectForm);
 }
 
 void TApp::btnStabilizerClick(QObject *) {
-    StabilizerInput in;
-    StabilizerType type = StabilizerType::StepDown;
-    if (!ReadStabilizerInput(in, type))
-        return;
-    StabilizerCalculation calculation;
-    try {
-        calculation = ComputeStabilizer(in, type);
-    } catch (const StabilizerRefused &refusal) {
-        ShowError(QString::fromUtf8(refusal.what()));
-        return;
-    }
-    MakeStabilizerHeader();
-    const std::string text = FormatStabilizerResult(type, calculation);
-    resultStabilizer = Text(text);
-    checkInputStabilizerClick(nullptr);
-}
-
-void TApp::MakeRectifierHeader() {
-    RectifierEcho echo;
-    echo.U = ToReal(editU->text());
-    echo.F = ToWhole(editF->text());
-    if (const std::optional<int> whole = TryWhole(editE->text()))
-        echo.E = *whole;
-    else
-        echo.E = ToReal(editE->text());
-    echo.A = ToReal(editA->text());
-    echo.P = ToReal(editP->text());
-
-    const QWidget *page = PageControl2->currentWidget();
-    RectifierPage kind = RectifierPage::Inductive;
-    QString scheme = comboScheme->currentText();
-    if (page == tabCapacity) {
-        kind = RectifierPage::Capacitive;
-        scheme = comboSchemeC->currentText();
-    } else if (page == tabRectForm) {
-        kind = RectifierPage::RectForm;
-        scheme = comboSchemeRF->currentText();
-        echo.Q = ToReal(editSkvazhnost->text());
-    }
-    const std::string title =
-        RectifierTitle(kind, RectFormInductive(comboReaction->currentIndex()));
-    headerRectifier = Text(RectifierHeader(title, scheme.toStdString(), echo));
-}
-
-void TApp::MakeStabilizerHeader() {
-    StabilizerEcho echo;
-    echo.E2 = ToReal(editS_E2->text());
-    echo.E1 = ToReal(editS_E1->text());
-    echo.F = ToWhole(editS_F->text());
-    echo.UP = ToReal(editS_UP->text());
-    echo.YM = ToReal(editS_YM->text());
-    echo.Y0 = ToReal(editS_Y0->text());
-    echo.A = ToReal(editS_A->text());
-    const QString type = comboStabilizer->currentText().toUpper();
-    headerStabilizer = Text(StabilizerHeader(type.toStdString(), echo));
+    RunCalculation(Calculation::Stabilizer);
 }
 
 void TApp::RefreshMemo(QPlainTextEdit *memo, const QCheckBox *check, const QString &header,

@@ -1,10 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one window of the program: every input, list, button and report memo, and
 // every handler.
 #pragma once
 
+#include "flow.h"
+
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+#include <vector>
+
+class HelpWindow;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -15,9 +22,6 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 struct Design;
-struct RectifierInput;
-struct StabilizerInput;
-enum class StabilizerType;
 
 class TApp : public QWidget {
     Q_OBJECT
@@ -31,6 +35,14 @@ public:
     const QString &HeaderRectifier() const { return headerRectifier; }
     const QString &ResultStabilizer() const { return resultStabilizer; }
     const QString &HeaderStabilizer() const { return headerStabilizer; }
+
+    // A calculation's texts and selections as they stand on its page.
+    Request CurrentRequest(Calculation c) const;
+    // The edits of a calculation's fields, in the order of Fields(c).
+    std::vector<QLineEdit *> FieldEdits(Calculation c) const;
+    // The last calculation that was done on each page, if any.
+    const Outcome *LastRectifierOutcome() const;
+    const Outcome *LastStabilizerOutcome() const;
 
     // Handlers. Each takes the control that raised its event; the memo refreshes
     // double as plain operations that the calculations call with no sender.
@@ -56,25 +68,41 @@ public:
     // both pages' reports. `design` must be valid (ParseDesign checks it).
     void ApplyDesign(const Design &design);
 
+    // The help window, created on first use; nullptr until then.
+    HelpWindow *Help() const { return helpWindow; }
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void BuildWindow();
     void BuildRectifierPage(QWidget *page);
     void BuildStabilizerPage(QWidget *page);
     void SetTabOrder();
+    // The order in which Tab walks the controls, over every page.
+    std::vector<QWidget *> TabChain() const;
+    // Tooltips of every control and list item.
+    void SetToolTips();
+    // Enter in an input field, the live footer, the hints as the user types.
+    void WireComfort();
+    // «?» and «О программе» at the end of the tool row; F1.
+    void AddHelpButtons();
+    // Opens the help at the entry named `anchor` (an objectName), or at its top.
+    void ShowHelp(const QString &anchor);
+    void ShowAbout();
+    // The «РАСЧЁТ» button of the sub-page in view.
+    QPushButton *CalcButtonInView() const;
+    // Repaints the frames and tooltips of the hints of both pages.
+    void UpdateHints();
+    // Places the memos and the controls that follow their right and bottom edges.
+    void PlaceGrowingControls();
     template <class Control, class Signal>
     void Wire(Control *control, Signal signal, void (TApp::*handler)(QObject *));
 
-    // Reads, converts and checks the five rectifier inputs, asking the warnings
-    // that apply; false when the calculation must stop.
-    bool ReadRectifierInput(RectifierInput &in);
-    // Reads, converts and checks the seven stabilizer inputs and the type; false,
-    // after its one message, when the calculation must stop.
-    bool ReadStabilizerInput(StabilizerInput &in, StabilizerType &type);
-    void MakeRectifierHeader();
-    void MakeStabilizerHeader();
+    // The calculation's click: its request through the flow, warnings asked in
+    // question boxes, a refusal shown in its box, a done one handed over to its page.
+    void RunCalculation(Calculation c);
     void RefreshMemo(QPlainTextEdit *memo, const QCheckBox *check, const QString &header,
                      const QString &result);
     void PrintText(QString text);
@@ -88,6 +116,8 @@ private:
     QString headerRectifier;
     QString resultStabilizer;
     QString headerStabilizer;
+    std::optional<Outcome> lastRectifier;
+    std::optional<Outcome> lastStabilizer;
 
     // Controls on the window itself, over the page control.
     QTabWidget *PageControl1 = nullptr;
@@ -105,6 +135,9 @@ private:
     QToolButton *btnPreview = nullptr;
     QToolButton *btnSaveDesign = nullptr;
     QToolButton *btnOpenDesign = nullptr;
+    QPushButton *btnHelp = nullptr;
+    QPushButton *btnAbout = nullptr;
+    HelpWindow *helpWindow = nullptr;
     // The note after a print or a save, between "Выход" and the customer field.
     QLabel *labelNote = nullptr;
     QTimer *noteTimer = nullptr;
