@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -240,6 +241,11 @@ Design ReadDesignFile(const QString &path) {
                               .toStdString());
     };
     QFile file(path);
+    const QFileInfo info(path);
+    if (!info.exists())
+        return refuse(QStringLiteral("нет такого файла"));
+    if (info.isDir())
+        return refuse(QStringLiteral("это папка, а не файл"));
     if (!file.open(QIODevice::ReadOnly))
         return refuse(QStringLiteral("файл не читается (%1)").arg(file.errorString()));
     // Read one byte past the limit, so that a file growing meanwhile is caught too.

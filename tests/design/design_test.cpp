@@ -3,6 +3,7 @@
 // was, and each kind of damaged file is refused with a message that names the file
 // and what is wrong.
 #include "design.h"
+#include "design_request.h"
 
 #include <QDir>
 #include <QFile>
@@ -273,12 +274,17 @@ TEST(DesignFile, LargerThanOneMebibyteIsNotRead) {
 TEST(DesignFile, MissingOrUnreadableFile) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const QString &path : {dir.filePath("нет.timbral"), dir.path()}) {
+    const std::pair<QString, QString> cases[] = {
+        {dir.filePath("нет.timbral"), "нет такого файла"},
+        {dir.path(), "это папка, а не файл"},
+    };
+    for (const auto &[path, why] : cases) {
         try {
             ReadDesignFile(path);
             ADD_FAILURE() << "accepted " << path.toStdString();
         } catch (const DesignError &error) {
-            EXPECT_NE(QString::fromUtf8(error.what()).indexOf(path), -1) << error.what();
+            EXPECT_EQ(QString::fromUtf8(error.what()),
+                      QStringLiteral("Не удалось открыть расчёт «%1»: %2.").arg(path, why));
         }
     }
 }
@@ -294,4 +300,29 @@ TEST(DesignFile, AnUnwritablePlaceLeavesNothing) {
         EXPECT_NE(QString::fromUtf8(error.what()).indexOf(path), -1) << error.what();
     }
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// What the command line's --design takes: each calculation's own fields as typed,
+// and its own list selections.
+TEST(DesignRequest, EachCalculationTakesItsOwnFieldsAndLists) {
+    const Design d = Unusual();
+    const Request inductive = DesignRequest(d, Calculation::Inductive);
+    EXPECT_EQ(inductive.texts, (std::vector<std::string>{"230,5", " 60", "12.6", "2,5", "abc"}));
+    EXPECT_EQ(inductive.scheme, 5);
+    const Request capacitive = DesignRequest(d, Calculation::Capacitive);
+    EXPECT_EQ(capacitive.texts, inductive.texts);
+    EXPECT_EQ(capacitive.scheme, 6);
+    const Request rectform = DesignRequest(d, Calculation::RectForm);
+    EXPECT_EQ(rectform.texts,
+              (std::vector<std::string>{"230,5", " 60", "12.6", "2,5", "abc", "3"}));
+    EXPECT_EQ(rectform.reaction, 1);
+    EXPECT_EQ(rectform.scheme, 3);
+    const Request stabilizer = DesignRequest(d, Calculation::Stabilizer);
+    EXPECT_EQ(stabilizer.texts,
+              (std::vector<std::string>{"48", "12", "100", "0.05", "0,5", "4", ""}));
+    EXPECT_EQ(stabilizer.type, StabilizerType::StepUp);
+    EXPECT_TRUE(SelectionsValid(rectform));
+    // The window's initial state gives the command line's defaults.
+    for (const Calculation c : kCalculations)
+        EXPECT_EQ(DesignRequest(Design(), c).calculation, c);
 }
