@@ -13,8 +13,11 @@
 
 Design TApp::GatherDesign() const {
     Design d;
-    d.page = PageControl1->currentIndex();
-    d.rectifierKind = PageControl2->currentIndex();
+    // By the pages themselves, not their positions: a page the file has no name
+    // for is kept as the rectifier's.
+    d.page = PageControl1->currentWidget() == TabSheet2 ? 1 : 0;
+    const QWidget *kind = PageControl2->currentWidget();
+    d.rectifierKind = kind == tabCapacity ? 1 : kind == tabRectForm ? 2 : 0;
     d.rectifier = {editU->text(), editF->text(), editE->text(),
                    editA->text(), editP->text(), editSkvazhnost->text()};
     d.inductiveScheme = comboScheme->currentIndex();
@@ -58,8 +61,9 @@ void TApp::ApplyDesign(const Design &d) {
 
     editZakaz->setText(d.customer);
     editDeveloper->setText(d.developer);
-    PageControl1->setCurrentIndex(d.page);
-    PageControl2->setCurrentIndex(d.rectifierKind);
+    PageControl1->setCurrentWidget(d.page == 1 ? TabSheet2 : TabSheet1);
+    QWidget *const kinds[] = {tabInduc, tabCapacity, tabRectForm};
+    PageControl2->setCurrentWidget(kinds[d.rectifierKind]);
 
     // The reports were made from other inputs: none is shown until the next
     // calculation.
