@@ -1136,3 +1136,15 @@ TEST(CommandLine, PdfThatCannotBeWritten) {
     EXPECT_EQ(Timbral({"inductive", "U=abc", "--pdf=" + refused}).code, 1);
     EXPECT_NE(access(refused.c_str(), F_OK), 0);
 }
+
+// Both options may come before the calculation's name, as the others may.
+TEST(CommandLine, DesignAndPdfBeforeTheName) {
+    const DesignFolder folder;
+    const std::string pdf = folder.Path("first.pdf");
+    const ProcessRun first =
+        Timbral({"--design=" + folder.Path("design.timbral"), "--pdf=" + pdf, "capacitive"});
+    const ProcessRun after = Timbral({"capacitive", "--design=" + folder.Path("design.timbral")});
+    EXPECT_EQ(first.code, 0) << first.err;
+    EXPECT_EQ(first.out, after.out);
+    EXPECT_EQ(Words(PdfText(pdf)), Words(after.out));
+}
