@@ -61,6 +61,10 @@ clean:
 # Gates beyond the two commands: the suite under sanitizers, fuzzing, benchmarks.
 # Each has a build folder of its own; see the README.
 
+# libcups to hand print jobs to CUPS and check their outcome; Qt's Russian
+# translation for its own dialogs.
+PACKAGES += libcups2-dev qt6-translations-l10n
+
 # clang and its runtime libraries (libFuzzer, sanitizers) for the fuzz build.
 PACKAGES += clang libclang-rt-14-dev
 

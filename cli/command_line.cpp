@@ -2,14 +2,21 @@
 #include "command_line.h"
 
 #include "date.h"
+#include "design_request.h"
 #include "json_report.h"
 #include "names.h"
 #include "report.h"
 
+#include <fcntl.h>
 #include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <thread>
@@ -79,6 +86,10 @@ public:
             return UsageError{"неизвестный расчёт " + Quoted(*name) +
                               ": нужен inductive, capacitive, rectform или stabilizer"};
         invocation_.request = DefaultRequest(*calculation);
+        // A design gives the starting point; NAME=VALUE and the options override it,
+        // wherever they stand.
+        if (std::optional<UsageError> error = Design())
+            return *std::move(error);
         for (auto arg = args_.begin(); arg != args_.end(); ++arg) {
             if (arg == name)
                 continue;
@@ -91,6 +102,32 @@ public:
     }
 
 private:
+    std::optional<UsageError> Design() {
+        std::optional<std::string_view> path;
+        for (std::string_view arg : args_) {
+            if (!StartsWith(arg, "--design="))
+                continue;
+            if (path)
+                return UsageError{"--design указан дважды"};
+            path = arg.substr(std::string_view("--design=").size());
+        }
+        if (!path)
+            return std::nullopt;
+        if (path->empty())
+            return UsageError{"--design=: нужно имя файла расчёта"};
+        try {
+            const ::Design design =
+                ReadDesignFile(QString::fromLocal8Bit(path->data(), qsizetype(path->size())));
+            invocation_.request = DesignRequest(design, Kind());
+            invocation_.customer = design.customer.toStdString();
+            invocation_.developer = design.developer.toStdString();
+            designReaction_ = invocation_.request.reaction;
+        } catch (const DesignError &error) {
+            return UsageError{error.what(), kExitRefused};
+        }
+        return std::nullopt;
+    }
+
     Invocation Action(Invocation::Action action) {
         Invocation invocation;
         invocation.action = action;
@@ -156,7 +193,15 @@ private:
             in.developer = arg.substr(std::string_view("--developer=").size());
         else if (StartsWith(arg, "--sweep="))
             return Sweep(arg.substr(std::string_view("--sweep=").size()));
-        else
+        else if (StartsWith(arg, "--design="))
+            ; // read before every other argument
+        else if (StartsWith(arg, "--pdf=")) {
+            if (!in.pdf.empty())
+                return std::string("--pdf указан дважды");
+            in.pdf = arg.substr(std::string_view("--pdf=").size());
+            if (in.pdf.empty())
+                return std::string("--pdf=: нужно имя файла PDF");
+        } else
             return "неизвестный параметр " + Quoted(arg);
         return std::nullopt;
     }
@@ -202,11 +247,17 @@ private:
                             : std::string()) +
                        " схемы с 1 по " + std::to_string(size);
             in.request.scheme = static_cast<int>(*scheme_ - 1);
+        } else if (in.request.reaction != designReaction_) {
+            // Another load reaction has another scheme list: its first, as in the
+            // window.
+            in.request.scheme = 0;
         }
         if (in.log && !in.sweep)
             return std::string("--log — только вместе с --sweep");
         if (in.sweep && (in.json || in.full))
             return std::string("--sweep выводит таблицу CSV: без --json и --full");
+        if (in.sweep && !in.pdf.empty())
+            return std::string("--sweep выводит таблицу CSV: без --pdf");
         return std::nullopt;
     }
 
@@ -214,6 +265,7 @@ private:
     Invocation invocation_;
     std::vector<std::string_view> given_;
     std::optional<long long> scheme_;
+    int designReaction_ = 0; // the load reaction before the arguments
 };
 
 // Asks nothing: --yes writes each warning to stderr and goes on; without it the
@@ -234,6 +286,89 @@ private:
     std::string &err_;
 };
 
+// Writes all of `text` to `fd`; false when the pipe refuses it.
+bool WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = write(fd, text.data(), text.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// A program beside this one, as installed and in the build folder alike.
+std::string Sibling(std::string_view name) {
+    std::string self(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", self.data(), self.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= self.size())
+        return std::string(name);
+    self.resize(static_cast<std::size_t>(n));
+    return self.substr(0, self.rfind('/') + 1) + std::string(name);
+}
+
+// The PDF of `report` that «Сохранить…» writes, made by timbral-pdf: drawing it
+// needs Qt's GUI library, which this program never loads. Started with an argv, no
+// shell; the report goes through a pipe. The message when it is not written.
+std::optional<std::string> WritePdf(const std::string &file, const std::string &report) {
+    std::string helper = Sibling("timbral-pdf");
+    int in[2];
+    int err[2];
+    if (pipe2(in, O_CLOEXEC) != 0)
+        return "timbral: PDF не записан: " + std::string(std::strerror(errno));
+    if (pipe2(err, O_CLOEXEC) != 0) {
+        const int error = errno;
+        close(in[0]);
+        close(in[1]);
+        return "timbral: PDF не записан: " + std::string(std::strerror(error));
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    std::string target = file;
+    char *argv[] = {helper.data(), target.data(), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, helper.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(err[1]);
+    if (spawned != 0) {
+        close(in[1]);
+        close(err[0]);
+        return "timbral: не запускается " + helper + ": " + std::strerror(spawned);
+    }
+    // The helper reads the whole report before it says anything, so the two pipes
+    // cannot block each other.
+    WriteAll(in[1], report);
+    close(in[1]);
+    std::string message;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(err[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        message.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(err[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return std::nullopt;
+    if (message.empty())
+        message = "timbral: PDF «" + file + "» не записан\n";
+    if (message.back() != '\n')
+        message += '\n';
+    return message;
+}
+
 CommandLineResult Calculate(const Invocation &in) {
     CommandLineResult result;
     CommandLineConfirmer confirmer(in.yes, result.err);
@@ -249,6 +384,13 @@ CommandLineResult Calculate(const Invocation &in) {
         report = outcome.header + outcome.result +
                  ReportFooter(in.customer, in.developer, TodayText().toStdString());
     report = WithLineFeeds(report);
+    // The file first: when it cannot be written nothing goes to stdout.
+    if (!in.pdf.empty())
+        if (std::optional<std::string> failure = WritePdf(in.pdf, report)) {
+            result.code = kExitWriteFailed;
+            result.err += *failure;
+            return result;
+        }
     result.out.push_back(in.json ? JsonReport(in.request, outcome, report) : report);
     return result;
 }
@@ -347,7 +489,7 @@ std::string UsageText() {
     for (Calculation c : kCalculations)
         text += CalculationLine(c);
     text += "    параметры: --yes --full --customer=ТЕКСТ --developer=ТЕКСТ --json\n"
-            "               --sweep=ИМЯ:ОТ:ДО:ТОЧЕК --log\n"
+            "               --sweep=ИМЯ:ОТ:ДО:ТОЧЕК --log --design=ФАЙЛ --pdf=ФАЙЛ\n"
             "  timbral --help | --version\n";
     return text;
 }
@@ -370,9 +512,14 @@ std::string HelpText() {
             "                     таблица CSV: величина ИМЯ от ОТ до ДО в ТОЧЕК точках\n"
             "                     (не меньше 2), остальные — как указаны\n"
             "  --log              точки --sweep в геометрической прогрессии (ОТ и ДО > 0)\n"
+            "  --design=ФАЙЛ      исходные данные, схема или тип, заказчик и разработчик —\n"
+            "                     из файла расчёта окна (.timbral); ИМЯ=ЗНАЧЕНИЕ и\n"
+            "                     параметры их переопределяют\n"
+            "  --pdf=ФАЙЛ         ещё и записать отчёт в PDF, как «Сохранить…» окна\n"
             "\n"
             "Коды выхода: 0 — готово; 1 — исходные данные отклонены; 2 — ошибка в командной\n"
-            "строке; 3 — предупреждение требует --yes; 4 — вывод не удалось записать.\n";
+            "строке; 3 — предупреждение требует --yes; 4 — вывод (или PDF) не удалось\n"
+            "записать. Файл расчёта, который не читается, — код 1.\n";
     for (Calculation c : kCalculations) {
         const Request request = DefaultRequest(c);
         text += "\n" + std::string(CalculationName(c)) + " — " + std::string(CalculationTitle(c)) +
@@ -411,9 +558,12 @@ std::string HelpText() {
 CommandLineResult RunCommandLine(std::span<const std::string_view> args) {
     try {
         std::variant<Invocation, UsageError> parsed = ParseArguments(args);
-        if (const UsageError *error = std::get_if<UsageError>(&parsed))
+        if (const UsageError *error = std::get_if<UsageError>(&parsed)) {
+            if (error->code != kExitUsage)
+                return {error->code, {}, error->reason + '\n'};
             return {
                 kExitUsage, {}, std::string(kProgram) + ": " + error->reason + '\n' + UsageText()};
+        }
         const Invocation &in = std::get<Invocation>(parsed);
         switch (in.action) {
         case Invocation::Action::Help:

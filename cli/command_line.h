@@ -39,10 +39,14 @@ struct Invocation {
     std::string customer;
     std::string developer;
     std::optional<SweepArguments> sweep;
+    std::string pdf; // --pdf: the report also written to this file as PDF
 };
 
 struct UsageError {
     std::string reason; // one line, no line end
+    // kExitRefused for a design file that cannot be read: its message alone,
+    // without the usage.
+    int code = kExitUsage;
 };
 
 // Reads the arguments that follow the program's name.

@@ -7,9 +7,9 @@
 #include <string_view>
 
 // The command line's options; those ending in "=" take a value.
-inline constexpr std::array<std::string_view, 9> kCommandLineOptions = {
-    "--help",       "--version", "--yes",    "--full", "--customer=",
-    "--developer=", "--json",    "--sweep=", "--log"};
+inline constexpr std::array<std::string_view, 11> kCommandLineOptions = {
+    "--help", "--version", "--yes", "--full",    "--customer=", "--developer=",
+    "--json", "--sweep=",  "--log", "--design=", "--pdf="};
 
 // Whether a first argument selects the command line rather than the window: a
 // calculation name, one of the command line's options, or any word that is no

@@ -2,18 +2,26 @@
 #include "Mainform.h"
 
 #include "date.h"
+#include "design.h"
 #include "dialogs.h"
 #include "field_hints.h"
 #include "fields.h"
+#include "file_dialog.h"
 #include "guard.h"
 #include "help_window.h"
+#include "preview.h"
+#include "print_job.h"
+#include "printing.h"
 #include "report.h"
 #include "report_font.h"
+#include "saving.h"
 #include "sweep_page.h"
 #include "tips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -22,12 +30,15 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <array>
@@ -117,11 +128,28 @@ QPlainTextEdit *MakeMemo(QWidget *parent, const char *name) {
 // rectifier kinds fit side by side in their 285-pixel page control.
 class CompactTabStyle : public QProxyStyle {
 public:
+    explicit CompactTabStyle(int space = 12) : space(space) {}
     int pixelMetric(PixelMetric metric, const QStyleOption *option,
                     const QWidget *widget) const override {
         if (metric == PM_TabBarTabHSpace)
-            return 12;
+            return space;
         return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+private:
+    int space;
+};
+
+// Tool buttons padded as narrowly as the tabs beside them, so that the tool row
+// and the three page tabs share the top edge of the window.
+class CompactToolStyle : public QProxyStyle {
+public:
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override {
+        QSize hint = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (type == CT_ToolButton)
+            hint.rwidth() -= 12;
+        return hint;
     }
 };
 
@@ -236,6 +264,11 @@ TApp::~TApp() {
 void TApp::BuildWindow() {
     PageControl1 = Make<QTabWidget>(this, "PageControl1", 0, 0, kClientWidth, kClientHeight);
     PageControl1->setFont(PixelFont(kArial, 15));
+    // Three page tabs and the tool row share the top edge of the window: narrow
+    // padding on both leaves each its room.
+    auto *pageTabStyle = new CompactTabStyle(8);
+    pageTabStyle->setParent(PageControl1->tabBar());
+    PageControl1->tabBar()->setStyle(pageTabStyle);
     TabSheet1 = new QWidget;
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
     TabSheet2 = new QWidget;
@@ -252,6 +285,7 @@ void TApp::BuildWindow() {
     toolLayout->setContentsMargins(0, 0, 4, 0);
     toolLayout->setSpacing(2);
     PageControl1->setCornerWidget(toolRow, Qt::TopRightCorner);
+    BuildToolRow();
     // Looked up once: the search through the font database is not free.
     const QFont reportFont = ReportFont();
     memoRectifier->setFont(reportFont);
@@ -274,12 +308,24 @@ void TApp::BuildWindow() {
     StaticText2->setText(QStringLiteral("Разработчик:"));
     StaticText2->setFont(smallFont);
     editDeveloper = Make<QLineEdit>(this, "editDeveloper", 584, 426, 183, 24);
+    // The free room right of "Выход": no control has to move for the note.
+    labelNote = Make<QLabel>(this, "labelNote", 130, 404, 214, 50);
+    labelNote->setWordWrap(true);
+    labelNote->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    labelNote->setFont(PixelFont(kArial, 12));
+    labelNote->setAttribute(Qt::WA_TransparentForMouseEvents);
+    noteTimer = new QTimer(this);
+    noteTimer->setSingleShot(true);
+    noteTimer->setInterval(15000);
+    connect(noteTimer, &QTimer::timeout, labelNote, &QLabel::clear);
+    btnPrint->setShortcut(QKeySequence::Print);
 
     // Sweeps of the other pages' designs; the page keeps clear of the controls
     // above and shows the design as it stands each time it comes to the front.
     tabSweep = new SweepPage([this](Calculation c) { return CurrentRequest(c); }, this);
     PageControl1->addTab(tabSweep, QStringLiteral("Зависимости"));
-    tabSweep->KeepClearOf({btnExit, btnPrint, editZakaz, StaticText1, StaticText2, editDeveloper});
+    tabSweep->KeepClearOf(
+        {btnExit, btnPrint, editZakaz, StaticText1, StaticText2, editDeveloper, labelNote});
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (PageControl1->currentWidget() == tabSweep)
             Guarded([this] { tabSweep->Refresh(); });
@@ -299,7 +345,55 @@ void TApp::BuildWindow() {
     Wire(checkInputStabilizer, &QCheckBox::clicked, &TApp::checkInputStabilizerClick);
     Wire(btnPrint, &QPushButton::clicked, &TApp::btnPrintClick);
     Wire(btnExit, &QPushButton::clicked, &TApp::btnExitClick);
+    Wire(btnSave, &QToolButton::clicked, &TApp::btnSaveClick);
+    Wire(btnPreview, &QToolButton::clicked, &TApp::btnPreviewClick);
+    Wire(btnSaveDesign, &QToolButton::clicked, &TApp::btnSaveDesignClick);
+    Wire(btnOpenDesign, &QToolButton::clicked, &TApp::btnOpenDesignClick);
     WireComfort();
+}
+
+void TApp::BuildToolRow() {
+    struct Tool {
+        QToolButton *TApp::*button;
+        const char *name;
+        const char *icon; // the desktop theme's name
+        const char *text; // the tooltip is in tips.cpp
+        QKeySequence keys;
+    };
+    // Ctrl+S and Ctrl+O for the design, as for any program's own file; the report
+    // is saved like an export, with Shift.
+    const Tool tools[] = {
+        {&TApp::btnSave, "btnSave", "document-save-as", "Сохранить…",
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+        {&TApp::btnPreview, "btnPreview", "document-print-preview", "Просмотр",
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)},
+        {&TApp::btnSaveDesign, "btnSaveDesign", "document-save", "Сохранить расчёт…",
+         QKeySequence(QKeySequence::Save)},
+        {&TApp::btnOpenDesign, "btnOpenDesign", "document-open", "Открыть расчёт…",
+         QKeySequence(QKeySequence::Open)},
+    };
+    const QFont font = PixelFont(kArial, 12);
+    auto *toolStyle = new CompactToolStyle;
+    toolStyle->setParent(toolRow);
+    for (const Tool &tool : tools) {
+        auto *button = new QToolButton(toolRow);
+        button->setObjectName(QLatin1String(tool.name));
+        button->setText(QString::fromUtf8(tool.text));
+        button->setShortcut(tool.keys);
+        button->setFont(font);
+        button->setAutoRaise(true);
+        const QIcon icon = QIcon::fromTheme(QLatin1String(tool.icon));
+        if (!icon.isNull()) {
+            button->setIcon(icon);
+            button->setIconSize(QSize(16, 16));
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        } else {
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        }
+        toolRow->layout()->addWidget(button);
+        button->setStyle(toolStyle);
+        this->*tool.button = button;
+    }
 }
 
 void TApp::BuildRectifierPage(QWidget *page) {
@@ -758,9 +852,78 @@ void TApp::checkInputStabilizerClick(QObject *) {
     RefreshMemo(memoStabilizer, checkInputStabilizer, headerStabilizer, resultStabilizer);
 }
 
+QString TApp::FrontMemoText() const {
+    return MemoText(PageControl1->currentWidget() == TabSheet1 ? memoRectifier : memoStabilizer);
+}
+
+void TApp::ShowNote(const QString &note) {
+    labelNote->setText(note);
+    noteTimer->start();
+}
+
 void TApp::btnPrintClick(QObject *) {
-    PrintText(
-        MemoText(PageControl1->currentWidget() == TabSheet1 ? memoRectifier : memoStabilizer));
+    // A note of an earlier action must not stand beside this one's outcome.
+    labelNote->clear();
+    PrintText(FrontMemoText());
+}
+
+void TApp::btnSaveClick(QObject *) {
+    labelNote->clear();
+    const QString text = FrontMemoText();
+    const std::optional<ChosenFile> chosen =
+        AskFile(this, "saveDialog", QStringLiteral("Сохранить отчёт"), ReportFilters(),
+                QFileDialog::AcceptSave);
+    if (!chosen)
+        return;
+    const ReportTarget target = ReportTargetFor(chosen->path, chosen->filter);
+    // The dialog asked about the name it showed; a suffix added here makes another.
+    if (target.path != chosen->path && QFileInfo::exists(target.path) &&
+        !AskWarning(QStringLiteral("Файл «%1» уже есть. Заменить его?")
+                        .arg(QDir::toNativeSeparators(target.path))))
+        return;
+    SaveReport(target, text);
+    ShowNote(QStringLiteral("Сохранено: %1").arg(QFileInfo(target.path).fileName()));
+}
+
+void TApp::btnPreviewClick(QObject *) {
+    labelNote->clear();
+    const std::unique_ptr<QPrinter> printer = PreviewPrinter();
+    if (const std::optional<PrintOutcome> printed = RunPreview(this, *printer, FrontMemoText()))
+        ShowNote(PrintNote(*printed));
+}
+
+void TApp::btnSaveDesignClick(QObject *) {
+    labelNote->clear();
+    const QString suffix = QLatin1String(kDesignSuffix);
+    const std::optional<ChosenFile> chosen =
+        AskFile(this, "saveDesignDialog", QStringLiteral("Сохранить расчёт"),
+                {QStringLiteral("Расчёт Тимбрал (*.%1)").arg(suffix)}, QFileDialog::AcceptSave);
+    if (!chosen)
+        return;
+    QString path = chosen->path;
+    if (QFileInfo(path).suffix() != suffix) {
+        path += QLatin1Char('.') + suffix;
+        if (QFileInfo::exists(path) &&
+            !AskWarning(QStringLiteral("Файл «%1» уже есть. Заменить его?")
+                            .arg(QDir::toNativeSeparators(path))))
+            return;
+    }
+    WriteDesignFile(path, GatherDesign());
+    ShowNote(QStringLiteral("Расчёт сохранён: %1").arg(QFileInfo(path).fileName()));
+}
+
+void TApp::btnOpenDesignClick(QObject *) {
+    labelNote->clear();
+    const std::optional<ChosenFile> chosen =
+        AskFile(this, "openDesignDialog", QStringLiteral("Открыть расчёт"),
+                {QStringLiteral("Расчёт Тимбрал (*.%1)").arg(QLatin1String(kDesignSuffix)),
+                 QStringLiteral("Все файлы (*)")},
+                QFileDialog::AcceptOpen);
+    if (!chosen)
+        return;
+    // Read and checked whole before anything in the window changes.
+    ApplyDesign(ReadDesignFile(chosen->path));
+    ShowNote(QStringLiteral("Открыт расчёт: %1").arg(QFileInfo(chosen->path).fileName()));
 }
 
 void TApp::btnExitClick(QObject *) {

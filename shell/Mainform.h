@@ -19,6 +19,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QTimer;
+class QToolButton;
+struct Design;
 class SweepPage;
 
 class TApp : public QWidget {
@@ -54,6 +57,17 @@ public:
     void checkInputStabilizerClick(QObject *Sender);
     void btnPrintClick(QObject *Sender);
     void btnExitClick(QObject *Sender);
+    // The tool row: the report as a file, its print preview, design files.
+    void btnSaveClick(QObject *Sender);
+    void btnPreviewClick(QObject *Sender);
+    void btnSaveDesignClick(QObject *Sender);
+    void btnOpenDesignClick(QObject *Sender);
+
+    // What the user has set up, as a design file keeps it.
+    Design GatherDesign() const;
+    // Puts every input, list, check box and page of `design` in place and clears
+    // both pages' reports. `design` must be valid (ParseDesign checks it).
+    void ApplyDesign(const Design &design);
 
     // The help window, created on first use; nullptr until then.
     HelpWindow *Help() const { return helpWindow; }
@@ -93,6 +107,11 @@ private:
     void RefreshMemo(QPlainTextEdit *memo, const QCheckBox *check, const QString &header,
                      const QString &result);
     void PrintText(QString text);
+    void BuildToolRow();
+    // The memo of the page in front, with CR LF line ends.
+    QString FrontMemoText() const;
+    // A short note in the window's free corner, gone after a while: no box to close.
+    void ShowNote(const QString &note);
 
     QString resultRectifier;
     QString headerRectifier;
@@ -113,9 +132,16 @@ private:
     QLineEdit *editDeveloper = nullptr;
     // Tool buttons in the corner of PageControl1's tab bar.
     QWidget *toolRow = nullptr;
+    QToolButton *btnSave = nullptr;
+    QToolButton *btnPreview = nullptr;
+    QToolButton *btnSaveDesign = nullptr;
+    QToolButton *btnOpenDesign = nullptr;
     QPushButton *btnHelp = nullptr;
     QPushButton *btnAbout = nullptr;
     HelpWindow *helpWindow = nullptr;
+    // The note after a print or a save, between "Выход" and the customer field.
+    QLabel *labelNote = nullptr;
+    QTimer *noteTimer = nullptr;
     // The third page: sweeps and plots, in a widget of its own.
     SweepPage *tabSweep = nullptr;
 

@@ -2,6 +2,7 @@
 #include "Mainform.h"
 
 #include "guard.h"
+#include "translation.h"
 
 #include <QApplication>
 
@@ -12,6 +13,8 @@ int main(int argc, char *argv[]) {
     QApplication::setApplicationName(QStringLiteral("timbral"));
     QApplication::setApplicationDisplayName(QStringLiteral("Тимбрал"));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("timbral")));
+    // Qt's own dialogs (files, print preview) in the window's language.
+    LoadQtTranslation();
     // An error at start-up is shown like any other; the program still ends with 0.
     Guarded([] {
         auto window = std::make_unique<TApp>();

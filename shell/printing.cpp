@@ -3,6 +3,8 @@
 #include "printing.h"
 
 #include "Mainform.h"
+#include "pages.h"
+#include "print_job.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -22,13 +24,6 @@ bool FitsReports(const QFont &font) {
     const QFontInfo resolved(font);
     return resolved.fixedPitch() &&
            QFontDatabase::writingSystems(resolved.family()).contains(QFontDatabase::Cyrillic);
-}
-
-// Every line end of the text as one line break: CR LF, and a lone CR or LF.
-QString WithLineBreaks(QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
 }
 
 std::string Utf8(const QString &text) {
@@ -66,11 +61,8 @@ void PrintOn(QPrinter &printer, const QString &text) {
                                     .arg(printer.printerName().isEmpty() ? printer.outputFileName()
                                                                          : printer.printerName())));
     painter.setFont(font);
-    const PrintRect r = PrintRectangle(printer.width(), printer.height());
-    const QRect box(r.left, r.top, r.right - r.left, r.bottom - r.top);
     // One page only: what does not fit into the rectangle is cut off, not carried over.
-    painter.setClipRect(box);
-    painter.drawText(box, Qt::TextWordWrap, WithLineBreaks(text));
+    DrawPage(painter, TextBox(printer), WithLineBreaks(text));
     if (!painter.end())
         throw PrinterError(Utf8(QStringLiteral("Не удалось завершить печать на принтере «%1».")
                                     .arg(printer.printerName())));
@@ -88,5 +80,7 @@ void TApp::PrintText(QString text) {
         throw PrinterError(Utf8(
             QStringLiteral("Принтер по умолчанию «%1» недоступен.").arg(device.printerName())));
     printer.setDocName(QString());
-    PrintOn(printer, text);
+    // Every page the report needs, submitted and checked by us: Qt's own CUPS engine
+    // does not look at the outcome of a job, so a rejected one would vanish unsaid.
+    ShowNote(PrintNote(PrintThroughCups(printer, text)));
 }

@@ -10,9 +10,11 @@
 #include "stabilizer_input.h"
 
 #include <QDate>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -880,3 +882,269 @@ INSTANTIATE_TEST_SUITE_P(Window, WindowArguments,
                          });
 
 } // namespace
+
+// ---- Design files and PDF ---------------------------------------------------------
+
+namespace {
+
+// A design as the window writes it, with every input away from its initial text.
+const char kDesign[] = R"({
+  "format": "timbral-design", "version": 1, "page": "stabilizer",
+  "rectifier": { "kind": "capacitive",
+                 "fields": { "U": "127", "F": "60", "E": "12", "A": "2", "P": "0,05", "Q": "3" },
+                 "inductiveScheme": 1, "capacitiveScheme": 2, "reaction": 1,
+                 "rectformScheme": 3, "withInputs": true },
+  "stabilizer": { "fields": { "E2": "12", "E1": "30", "F": "20", "UP": "0,02", "YM": "0,5",
+                              "Y0": "2", "A": "0,2" },
+                  "type": 2, "withInputs": false },
+  "customer": "ООО «Ромашка»", "developer": "Петров П. П.",
+  "comment": "a key this version does not know"
+})";
+
+class DesignFolder {
+public:
+    DesignFolder() {
+        EXPECT_TRUE(dir.isValid());
+        Write("design.timbral", kDesign);
+    }
+    std::string Path(const char *name) const { return dir.filePath(name).toStdString(); }
+    std::string Write(const char *name, const std::string &bytes) const {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), qint64(bytes.size()));
+        return Path(name);
+    }
+
+private:
+    QTemporaryDir dir;
+};
+
+struct DesignCase {
+    const char *name;
+    std::vector<std::string> withDesign; // after "--design=FILE"
+    std::vector<std::string> spelledOut; // the same as NAME=VALUE arguments
+};
+
+class DesignInputs : public testing::TestWithParam<DesignCase> {};
+
+} // namespace
+
+// The design's inputs and selections of the named calculation, exactly as if they
+// had been typed as arguments; arguments override them wherever they stand.
+TEST_P(DesignInputs, AreThoseOfTheArguments) {
+    const DesignFolder folder;
+    std::vector<std::string> args = GetParam().withDesign;
+    args.insert(args.begin() + 1, "--design=" + folder.Path("design.timbral"));
+    const ProcessRun designed = Timbral(args);
+    const ProcessRun spelled = Timbral(GetParam().spelledOut);
+    EXPECT_EQ(designed.code, 0) << designed.err;
+    EXPECT_EQ(spelled.code, 0) << spelled.err;
+    EXPECT_EQ(designed.out, spelled.out);
+    EXPECT_EQ(designed.err, spelled.err);
+    EXPECT_FALSE(designed.out.empty());
+    // Not the window's initial inputs.
+    EXPECT_NE(designed.out, Timbral({GetParam().spelledOut.front()}).out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calculations, DesignInputs,
+    testing::Values(
+        DesignCase{"inductive",
+                   {"inductive"},
+                   {"inductive", "scheme=2", "U=127", "F=60", "E=12", "A=2", "P=0,05"}},
+        DesignCase{"capacitive",
+                   {"capacitive"},
+                   {"capacitive", "scheme=3", "U=127", "F=60", "E=12", "A=2", "P=0,05"}},
+        DesignCase{"rectform",
+                   {"rectform"},
+                   {"rectform", "reaction=capacitive", "scheme=4", "U=127", "F=60", "E=12", "A=2",
+                    "P=0,05", "Q=3"}},
+        DesignCase{"stabilizer",
+                   {"stabilizer"},
+                   {"stabilizer", "type=step-up", "E2=12", "E1=30", "F=20", "UP=0,02", "YM=0,5",
+                    "Y0=2", "A=0,2"}},
+        DesignCase{"overridden_values",
+                   {"inductive", "U=220", "--yes"},
+                   {"inductive", "--yes", "scheme=2", "U=220", "F=60", "E=12", "A=2", "P=0,05"}},
+        DesignCase{"overridden_scheme",
+                   {"capacitive", "scheme=1"},
+                   {"capacitive", "scheme=1", "U=127", "F=60", "E=12", "A=2", "P=0,05"}},
+        // Another load reaction has its own list: its first scheme, as in the window.
+        DesignCase{
+            "overridden_reaction",
+            {"rectform", "reaction=inductive"},
+            {"rectform", "reaction=inductive", "U=127", "F=60", "E=12", "A=2", "P=0,05", "Q=3"}},
+        DesignCase{"overridden_type",
+                   {"stabilizer", "type=step-down", "E1=5"},
+                   {"stabilizer", "E2=12", "E1=5", "F=20", "UP=0,02", "YM=0,5", "Y0=2", "A=0,2"}},
+        DesignCase{"json",
+                   {"stabilizer", "--json"},
+                   {"stabilizer", "--json", "type=step-up", "E2=12", "E1=30", "F=20", "UP=0,02",
+                    "YM=0,5", "Y0=2", "A=0,2"}},
+        DesignCase{
+            "sweep",
+            {"inductive", "--sweep=U:200:240:5"},
+            {"inductive", "--sweep=U:200:240:5", "scheme=2", "F=60", "E=12", "A=2", "P=0,05"}}),
+    [](const testing::TestParamInfo<DesignCase> &info) { return std::string(info.param.name); });
+
+// --full signs with the design's customer and developer unless the options say
+// otherwise.
+TEST(CommandLine, DesignSignsTheFullReport) {
+    const DesignFolder folder;
+    const std::string design = "--design=" + folder.Path("design.timbral");
+    const ProcessRun signedByDesign = Timbral({"inductive", design, "--full"});
+    EXPECT_EQ(signedByDesign.code, 0) << signedByDesign.err;
+    EXPECT_EQ(signedByDesign.out,
+              Timbral({"inductive", "--full", "scheme=2", "U=127", "F=60", "E=12", "A=2", "P=0,05",
+                       "--customer=ООО «Ромашка»", "--developer=Петров П. П."})
+                  .out);
+    const ProcessRun overridden = Timbral({"--customer=АО Лютик", "inductive", design, "--full"});
+    EXPECT_NE(overridden.out.find("  Заказ:        АО Лютик\n"), std::string::npos)
+        << overridden.out;
+    EXPECT_NE(overridden.out.find("  Разработчик:  Петров П. П.\n"), std::string::npos);
+}
+
+struct BadDesign {
+    const char *name;
+    std::string bytes; // empty: no file at all
+    std::string what;
+};
+
+class BadDesigns : public testing::TestWithParam<BadDesign> {};
+
+// Refused like input (exit 1): the window's message naming the file, nothing on
+// stdout, no usage.
+TEST_P(BadDesigns, ExitOneNamingTheFile) {
+    const DesignFolder folder;
+    const std::string path = GetParam().bytes.empty()
+                                 ? folder.Path("нет.timbral")
+                                 : folder.Write("bad.timbral", GetParam().bytes);
+    const ProcessRun run = Timbral({"inductive", "--design=" + path});
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Не удалось открыть расчёт «" + path + "»: " + GetParam().what + ".\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadDesigns,
+    testing::Values(
+        BadDesign{"missing", "", "нет такого файла"},
+        BadDesign{"not_json", "U=220\n", "это не JSON"},
+        BadDesign{"newer", std::string(kDesign).replace(std::string(kDesign).find("1,"), 1, "2"),
+                  "файл сохранён более новой версией программы (версия файла 2, эта программа "
+                  "читает версию 1)"},
+        BadDesign{"out_of_range",
+                  std::string(kDesign).replace(std::string(kDesign).find("\"inductiveScheme\": 1"),
+                                               20, "\"inductiveScheme\": 9"),
+                  "в поле «rectifier.inductiveScheme» номер 9 вне списка (от 0 до 5)"}),
+    [](const testing::TestParamInfo<BadDesign> &info) { return std::string(info.param.name); });
+
+TEST(CommandLine, DesignOrPdfOptionMisused) {
+    const DesignFolder folder;
+    const std::string design = "--design=" + folder.Path("design.timbral");
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"inductive", design, design},
+          std::vector<std::string>{"inductive", "--design="},
+          std::vector<std::string>{"inductive", "--pdf="},
+          std::vector<std::string>{"inductive", "--pdf=a.pdf", "--pdf=b.pdf"},
+          std::vector<std::string>{"inductive", "--sweep=U:200:240:5", "--pdf=a.pdf"}}) {
+        const ProcessRun run = Timbral(args);
+        EXPECT_EQ(run.code, 2) << Joined(args);
+        EXPECT_EQ(run.out, "") << Joined(args);
+        EXPECT_NE(run.err.find("Использование:"), std::string::npos) << run.err;
+    }
+}
+
+namespace {
+
+// Debian's poppler-utils, started by path: RunProcess looks up no PATH.
+std::string PdfText(const std::string &pdf) {
+    return RunProcess({"/usr/bin/pdftotext", "-layout", "-enc", "UTF-8", pdf, "-"}).out;
+}
+
+// The non-blank lines, each with its runs of blanks made one: pdftotext guesses
+// the width of a gap.
+std::vector<std::string> Words(const std::string &text) {
+    std::vector<std::string> lines;
+    std::string line;
+    const auto flush = [&] {
+        std::string simple;
+        for (char c : line)
+            if (c != ' ' || (!simple.empty() && simple.back() != ' '))
+                simple += c;
+        while (!simple.empty() && simple.back() == ' ')
+            simple.pop_back();
+        if (!simple.empty())
+            lines.push_back(simple);
+        line.clear();
+    };
+    for (char c : text) {
+        if (c == '\n' || c == '\f')
+            flush();
+        else
+            line += c;
+    }
+    flush();
+    return lines;
+}
+
+int PdfPageCount(const std::string &pdf) {
+    const std::string info = RunProcess({"/usr/bin/pdfinfo", pdf}).out;
+    const std::size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+} // namespace
+
+// --pdf writes the report that stdout gets as the PDF the window saves, and the
+// command line itself still loads no GUI library.
+TEST(CommandLine, PdfOfTheReport) {
+    const DesignFolder folder;
+    const std::string pdf = folder.Path("отчёт.pdf");
+    ProcessOptions options;
+    options.set = {"LD_DEBUG=libs"};
+    const ProcessRun run =
+        Timbral({"stabilizer", "--full", "--pdf=" + pdf, "--customer=Иванов"}, options);
+    EXPECT_EQ(run.code, 0);
+    const ProcessRun plain = Timbral({"stabilizer", "--full", "--customer=Иванов"});
+    EXPECT_EQ(run.out, plain.out);
+    for (const char *gui : {"libQt6Gui", "libQt6Widgets", "libQt6PrintSupport"})
+        EXPECT_EQ(run.err.find(gui), std::string::npos) << gui;
+    EXPECT_EQ(PdfPageCount(pdf), 1);
+    EXPECT_EQ(Words(PdfText(pdf)), Words(plain.out));
+    // With --json the file still holds the report, not the JSON.
+    const std::string second = folder.Path("json.pdf");
+    const ProcessRun json = Timbral({"inductive", "--json", "--pdf=" + second});
+    EXPECT_EQ(json.code, 0) << json.err;
+    EXPECT_EQ(json.out.front(), '{');
+    EXPECT_EQ(Words(PdfText(second)), Words(Timbral({"inductive"}).out));
+}
+
+TEST(CommandLine, PdfThatCannotBeWritten) {
+    const DesignFolder folder;
+    const std::string pdf = folder.Path("нет/отчёт.pdf");
+    const ProcessRun run = Timbral({"inductive", "--pdf=" + pdf});
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.code, 4);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "Не удалось сохранить файл «" + pdf + "»: нет папки «" + folder.Path("нет") + "».\n");
+    EXPECT_NE(access(folder.Path("нет").c_str(), F_OK), 0);
+    // A refused input writes no file either.
+    const std::string refused = folder.Path("refused.pdf");
+    EXPECT_EQ(Timbral({"inductive", "U=abc", "--pdf=" + refused}).code, 1);
+    EXPECT_NE(access(refused.c_str(), F_OK), 0);
+}
+
+// Both options may come before the calculation's name, as the others may.
+TEST(CommandLine, DesignAndPdfBeforeTheName) {
+    const DesignFolder folder;
+    const std::string pdf = folder.Path("first.pdf");
+    const ProcessRun first =
+        Timbral({"--design=" + folder.Path("design.timbral"), "--pdf=" + pdf, "capacitive"});
+    const ProcessRun after = Timbral({"capacitive", "--design=" + folder.Path("design.timbral")});
+    EXPECT_EQ(first.code, 0) << first.err;
+    EXPECT_EQ(first.out, after.out);
+    EXPECT_EQ(Words(PdfText(pdf)), Words(after.out));
+}

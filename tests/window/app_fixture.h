@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 // Records every box the program asks for; warnings are answered from a script.
@@ -68,6 +69,10 @@ class AppFixture : public QObject {
 protected:
     std::unique_ptr<TApp> app;
     ScriptedDialogs dialogs;
+    // Answers a modal dialog that the test expects (a file dialog, the print
+    // preview): the watchdog hands it every modal widget it finds, and one for which
+    // this returns true is not counted as unexpected.
+    std::function<bool(QWidget *)> answerModal;
 
     template <class T> T *Find(const char *name) const {
         T *widget = app->findChild<T *>(QLatin1String(name));
@@ -112,6 +117,7 @@ protected slots:
         dialogs = ScriptedDialogs();
         SetDialogs(&dialogs);
         unexpectedModal.clear();
+        answerModal = nullptr;
         app = std::make_unique<TApp>();
         App = app.get();
         app->show();
@@ -131,6 +137,8 @@ public:
         watchdog.setInterval(200);
         connect(&watchdog, &QTimer::timeout, this, [this] {
             if (QWidget *modal = QApplication::activeModalWidget()) {
+                if (answerModal && answerModal(modal))
+                    return;
                 unexpectedModal = modal->objectName() + ": " + modal->windowTitle();
                 modal->close();
             }

@@ -115,13 +115,13 @@ struct PdfWord {
     double yMax = 0;
 };
 
-// The words of the first page in reading order.
-inline std::optional<QList<PdfWord>> PdfWords(const QString &pdf) {
-    const ToolOutput bbox =
-        RunTool(QStringLiteral("pdftotext"),
-                {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                 QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                 QStringLiteral("1"), pdf, QStringLiteral("-")});
+// The words of a page (the first unless told) in reading order.
+inline std::optional<QList<PdfWord>> PdfWords(const QString &pdf, int page = 1) {
+    const QString number = QString::number(page);
+    const ToolOutput bbox = RunTool(QStringLiteral("pdftotext"),
+                                    {QStringLiteral("-bbox"), QStringLiteral("-enc"),
+                                     QStringLiteral("UTF-8"), QStringLiteral("-f"), number,
+                                     QStringLiteral("-l"), number, pdf, QStringLiteral("-")});
     if (!bbox.text)
         return std::nullopt;
     QList<PdfWord> words;

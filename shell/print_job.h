@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A print job that cannot be lost silently: the queue is asked whether it takes
+// jobs before anything is sent, the job is handed to CUPS by this program, and its
+// acceptance and state are checked after.
+#pragma once
+
+#include <QString>
+
+class QPrinter;
+
+// A job that CUPS has taken.
+struct PrintOutcome {
+    QString printer;     // the queue's name
+    bool paused = false; // the printer is stopped: the job waits in its queue
+};
+
+// The short note the window shows after a print.
+QString PrintNote(const PrintOutcome &outcome);
+
+// Prints `text` (any line ends) on `printer`, a CUPS printer set up and not begun:
+// every page it needs, rendered as PDF with the printer's page layout and
+// resolution into a private temporary file, which is submitted to the printer's
+// queue. Throws PrinterError (printing.h) with a Russian message when the queue is
+// not there, does not accept jobs, refuses the job, or has already given it up.
+PrintOutcome PrintThroughCups(QPrinter &printer, const QString &text);

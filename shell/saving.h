@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// «Сохранить…»: the report of the page in front as a PDF file (the pages of the
+// printout) or as UTF-8 text. QtGui only.
+#pragma once
+
+#include <QPageLayout>
+#include <QString>
+#include <QStringList>
+
+enum class ReportFormat { Pdf, Text };
+
+// The save dialog's filters, PDF first, then text.
+QStringList ReportFilters();
+
+struct ReportTarget {
+    QString path;
+    ReportFormat format = ReportFormat::Pdf;
+};
+
+// The file to write for the name the user chose with filter `filter` (an index
+// into ReportFilters): a name ending in .pdf or .txt is written in that format
+// whatever the filter; any other name gets the filter's suffix appended.
+ReportTarget ReportTargetFor(const QString &chosen, int filter);
+
+// The page of a saved PDF: A4 portrait with no margins of its own, so that the
+// printout's margins (PrintRectangle) are the page's.
+QPageLayout ReportPdfLayout();
+
+// Writes `text` (the memo's, any line ends) to `target`: a PDF of every page it
+// needs, or the text in UTF-8 with the platform's line ends. Written beside the
+// name and renamed; throws SaveError (save_file.h) naming the file.
+void SaveReport(const ReportTarget &target, const QString &text);
