@@ -251,8 +251,8 @@ private slots:
             app->resize(size);
         QWidget *page = Page();
         QCoreApplication::processEvents();
-        const QStringList own = {"btnExit",     "btnPrint",    "editZakaz",
-                                 "StaticText1", "StaticText2", "editDeveloper"};
+        const QStringList own = {"btnExit",     "btnPrint",      "editZakaz", "StaticText1",
+                                 "StaticText2", "editDeveloper", "labelNote"};
         for (const char *name :
              {"comboSweepCalc", "comboSweepInput", "editSweepFrom", "editSweepTo",
               "editSweepPoints", "checkSweepLog", "comboSweepOutput", "btnSweep", "btnSweepStop",
