@@ -48,6 +48,9 @@ clean:
 # Gates beyond the two commands: the suite under sanitizers, fuzzing, benchmarks.
 # Each has a build folder of its own; see the README.
 
+# ngspice's shared library and its header, for the simulation check.
+PACKAGES += libngspice0-dev
+
 # clang and its runtime libraries (libFuzzer, sanitizers) for the fuzz build.
 PACKAGES += clang libclang-rt-14-dev
 
