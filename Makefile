@@ -97,5 +97,6 @@ bench: deps $(BENCH_DIR)/build.ninja
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target benchmarks
 	./$(BENCH_DIR)/bench/clicks_bench --benchmark_min_warmup_time=0.2 \
 		--benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	./$(BENCH_DIR)/bench/simulation_bench
 	./$(BENCH_DIR)/bench/startup_runner ./$(BENCH_DIR)/bench/startup_app \
 		./$(BENCH_DIR)/bench/startup_bare $(BENCH_RUNS)
