@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two commands for a newcomer: `make run` and `make test`. Both first install the
 # Debian packages that are missing (through sudo when not root), then build.
 
@@ -15,6 +16,11 @@ PACKAGES := build-essential cmake ninja-build pkg-config \
 	cups cups-bsd printer-driver-cups-pdf poppler-utils
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+# The Debian package (make package) and its check: CPack's DEB generator with
+# dpkg-shlibdeps, the validators of the desktop entry and the AppStream metainfo,
+# the PNG icons rendered from the SVG, the manual page's formatter and reader.
+PACKAGES += dpkg-dev desktop-file-utils appstream librsvg2-bin man-db groff-base
 
 .PHONY: all deps build run test clean
 
@@ -100,3 +106,19 @@ bench: deps $(BENCH_DIR)/build.ninja
 	./$(BENCH_DIR)/bench/simulation_bench
 	./$(BENCH_DIR)/bench/startup_runner ./$(BENCH_DIR)/bench/startup_app \
 		./$(BENCH_DIR)/bench/startup_bare $(BENCH_RUNS)
+
+# The Debian package: a Release build of its own with the tests left out, then
+# CPack's DEB generator. The .deb lands in $(PACKAGE_DIR)/; packaging/check-package
+# checks it. The programs find Qt in the system's library folders, so they carry
+# no run-time search path of their own (Qt's project set-up would add $ORIGIN).
+PACKAGE_DIR ?= build-package
+
+.PHONY: package
+
+package: deps
+	cmake -S . -B $(PACKAGE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+		-DTIMBRAL_BUILD_TESTS=OFF -DTIMBRAL_BUILD_BENCH=OFF -DTIMBRAL_PACKAGE=ON \
+		-DCMAKE_SKIP_INSTALL_RPATH=ON
+	cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	rm -f $(PACKAGE_DIR)/timbral_*.deb
+	cd $(PACKAGE_DIR) && cpack -G DEB

@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of one "РАСЧЁТ" click of each calculation with the default texts:
-// conversion, checks, calculation, result text and header, as the handlers run
-// them minus the widgets; then the parts of the inductive and capacitive clicks
-// one by one, to show what dominates.
+// the shipped flow (conversion, checks, calculation, result text and header) that
+// the window's handlers call; then the parts of the inductive and capacitive
+// clicks one by one, to show what dominates.
 #include "capacitive.h"
-#include "clicks.h"
 #include "convert.h"
+#include "flow.h"
 #include "inductive.h"
 #include "rectform.h"
 #include "report.h"
@@ -19,54 +20,62 @@
 
 namespace {
 
-const RectifierTexts kRectifierTexts;
-const StabilizerTexts kStabilizerTexts;
 const RectifierInput kRectifierInput{220, 50, 9, 1, 0.03};
 const StabilizerInput kStabilizerInput{27, 5, 10, 0.01, 1, 3, 0.1};
 
-void Keep(const ClickOutcome &outcome) {
-    benchmark::DoNotOptimize(outcome.header.data());
-    benchmark::DoNotOptimize(outcome.result.data());
+// The shipped flow with every warning answered "Да", as the window runs it.
+void Click(benchmark::State &state, const Request &request) {
+    ConfirmAll yes;
+    for (auto _ : state) {
+        const Outcome outcome = Calculate(request, yes);
+        benchmark::DoNotOptimize(outcome.header.data());
+        benchmark::DoNotOptimize(outcome.result.data());
+    }
 }
 
 // Whole clicks.
 
 void ClickInductive(benchmark::State &state) {
-    for (auto _ : state)
-        Keep(InductiveClick(0, kRectifierTexts));
+    Click(state, DefaultRequest(Calculation::Inductive));
 }
 BENCHMARK(ClickInductive);
 
 void ClickCapacitive(benchmark::State &state) {
-    for (auto _ : state)
-        Keep(CapacitiveClick(0, kRectifierTexts));
+    Click(state, DefaultRequest(Calculation::Capacitive));
 }
 BENCHMARK(ClickCapacitive);
 
 void ClickRectForm(benchmark::State &state) {
-    for (auto _ : state)
-        Keep(RectFormClick(0, 0, kRectifierTexts, "2"));
+    Click(state, DefaultRequest(Calculation::RectForm));
 }
 BENCHMARK(ClickRectForm);
 
 void ClickStabilizer(benchmark::State &state) {
-    for (auto _ : state)
-        Keep(StabilizerClick(StabilizerType::StepDown, kStabilizerTexts));
+    Click(state, DefaultRequest(Calculation::Stabilizer));
 }
 BENCHMARK(ClickStabilizer);
+
+// One point of a sweep: the values without the report texts.
+void SweepPointInductive(benchmark::State &state) {
+    const Request request = DefaultRequest(Calculation::Inductive);
+    ConfirmAll yes;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Calculate(request, yes, Detail::Values).quantities.data());
+}
+BENCHMARK(SweepPointInductive);
 
 // Parts.
 
 void PartConvertRectifierTexts(benchmark::State &state) {
-    // The five fields of the click and the five of the header's echo.
-    for (auto _ : state)
-        for (int pass = 0; pass < 2; ++pass) {
-            benchmark::DoNotOptimize(StrToFloat(kRectifierTexts.U));
-            benchmark::DoNotOptimize(StrToInt(kRectifierTexts.F));
-            benchmark::DoNotOptimize(StrToFloat(kRectifierTexts.A));
-            benchmark::DoNotOptimize(StrToFloat(kRectifierTexts.E));
-            benchmark::DoNotOptimize(StrToFloat(kRectifierTexts.P));
-        }
+    // The five fields of the click, each converted once.
+    const Request request = DefaultRequest(Calculation::Inductive);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(StrToFloat(request.texts[0]));
+        benchmark::DoNotOptimize(StrToInt(request.texts[1]));
+        benchmark::DoNotOptimize(StrToFloat(request.texts[3]));
+        benchmark::DoNotOptimize(StrToFloat(request.texts[2]));
+        benchmark::DoNotOptimize(StrToFloat(request.texts[4]));
+    }
 }
 BENCHMARK(PartConvertRectifierTexts);
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The moment a start-up benchmark's window is first shown: when the platform has
 // exposed it and the expose (and so the first paint) has been handled, the
 // program prints "shown <ns>" on CLOCK_MONOTONIC, which the runner reads on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up benchmark of the real window: starts as the program does, shows TApp,
 // and ends once it is shown. With "--census" it prints instead the kinds and
 // numbers of the window's controls, which the bare window copies.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up benchmark of a bare Qt window: the same number of controls of the same
 // kinds as TApp (given as "Kind=count" arguments, from startup_app --census),
 // placed in a grid with default fonts and short texts, nothing else.

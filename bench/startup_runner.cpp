@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the real window and the bare one alternately, each `runs` times after
 // one warm-up start, and prints the medians and their ratios: the time from the
 // start of the process to the window shown, to the end of the process, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "РАСЧЁТ" click of the sub-page "с ёмк. н.": scheme index, then the texts of
 // U, F, E, A and P.
 #include "fuzz_input.h"
@@ -15,9 +16,9 @@ constexpr std::size_t kResultLines = (2 + 4) + (2 + 4) + (2 + 2 + 1) + 2;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const FuzzInput input = SplitFuzzInput(data, size, 5);
-    const int scheme = static_cast<int>(input.index % kCapacitiveSchemes.size());
-    const RectifierTexts texts = RectifierTextsOf(input);
-    CheckOutcome(CapacitiveClick(scheme, texts), [](const ClickOutcome &outcome) {
+    Request request = RequestOf(Calculation::Capacitive, input);
+    request.scheme = static_cast<int>(input.index % kCapacitiveSchemes.size());
+    CheckOutcome(Click(request), [](const Outcome &outcome) {
         CheckReport(outcome.header, kRectifierHeaderLines, "capacitive header");
         CheckReport(outcome.result, kResultLines, "capacitive result");
     });

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "РАСЧЁТ" click of the sub-page "с индукт. н.": scheme index, then the texts
 // of U, F, E, A and P.
 #include "fuzz_input.h"
@@ -15,9 +16,9 @@ constexpr std::size_t kResultLines = (2 + 4) + (2 + 4 + 1) + 6 + (2 + 2);
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const FuzzInput input = SplitFuzzInput(data, size, 5);
-    const int scheme = static_cast<int>(input.index % kInductiveSchemes.size());
-    const RectifierTexts texts = RectifierTextsOf(input);
-    CheckOutcome(InductiveClick(scheme, texts), [](const ClickOutcome &outcome) {
+    Request request = RequestOf(Calculation::Inductive, input);
+    request.scheme = static_cast<int>(input.index % kInductiveSchemes.size());
+    CheckOutcome(Click(request), [](const Outcome &outcome) {
         CheckReport(outcome.header, kRectifierHeaderLines, "inductive header");
         CheckReport(outcome.result, kResultLines, "inductive result");
     });

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the fuzz targets share: how an input becomes a list index and field texts,
 // the outcomes that are normal, and the checks on every report produced.
 //
@@ -6,7 +7,7 @@
 // missing field is empty, text after the last field is ignored.
 #pragma once
 
-#include "clicks.h"
+#include "flow.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -51,15 +52,19 @@ inline FuzzInput SplitFuzzInput(const std::uint8_t *data, std::size_t size,
     return input;
 }
 
-// The first five fields in the order of the rectifier page: U, F, E, A, P.
-inline RectifierTexts RectifierTextsOf(const FuzzInput &input) {
-    RectifierTexts texts;
-    texts.U = input.fields.at(0);
-    texts.F = input.fields.at(1);
-    texts.E = input.fields.at(2);
-    texts.A = input.fields.at(3);
-    texts.P = input.fields.at(4);
-    return texts;
+// The request of calculation `c` with the input's texts in the order of its
+// fields and the given selections.
+inline Request RequestOf(Calculation c, const FuzzInput &input) {
+    Request request = DefaultRequest(c);
+    for (std::size_t i = 0; i < request.texts.size(); ++i)
+        request.texts[i] = input.fields.at(i);
+    return request;
+}
+
+// The whole click, every warning answered "Да".
+inline Outcome Click(const Request &request) {
+    ConfirmAll yes;
+    return Calculate(request, yes);
 }
 
 [[noreturn]] inline void FuzzFail(const char *what, std::string_view text) {
@@ -97,10 +102,9 @@ inline void CheckReport(std::string_view text, std::size_t expectedLines, const 
     }
 }
 
-// Checks the report of a click that stored one. A refusal or an error box of the
-// guard (ConvertError, NumericError) is a normal outcome; any other exception
-// leaves the click and ends the fuzzer.
-template <class Check> void CheckOutcome(const ClickOutcome &outcome, Check &&check) {
-    if (outcome.Stored())
+// Checks the report of a click that stored one. A refusal is a normal outcome;
+// an exception leaving the flow ends the fuzzer.
+template <class Check> void CheckOutcome(const Outcome &outcome, Check &&check) {
+    if (outcome.Done())
         check(outcome);
 }

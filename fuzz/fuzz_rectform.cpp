@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "РАСЧЁТ" click of the sub-page "пит. напр. прям. формы": one byte for the
 // load reaction (its lowest bit) and the scheme of that reaction's list (the
 // rest), then the texts of U, F, E, A, P and the duty ratio.
@@ -22,13 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bool inductive = RectFormInductive(reaction);
     const int scheme = static_cast<int>((input.index / kRectFormReactions.size()) %
                                         RectFormSchemes(inductive).size());
-    const RectifierTexts texts = RectifierTextsOf(input);
-    const std::string &dutyRatio = input.fields[5];
-    CheckOutcome(
-        RectFormClick(reaction, scheme, texts, dutyRatio), [&](const ClickOutcome &outcome) {
-            CheckReport(outcome.header, kRectFormHeaderLines, "rectangular-supply header");
-            CheckReport(outcome.result, inductive ? kInductiveResultLines : kCapacitiveResultLines,
-                        "rectangular-supply result");
-        });
+    Request request = RequestOf(Calculation::RectForm, input);
+    request.reaction = reaction;
+    request.scheme = scheme;
+    CheckOutcome(Click(request), [&](const Outcome &outcome) {
+        CheckReport(outcome.header, kRectFormHeaderLines, "rectangular-supply header");
+        CheckReport(outcome.result, inductive ? kInductiveResultLines : kCapacitiveResultLines,
+                    "rectangular-supply result");
+    });
     return 0;
 }

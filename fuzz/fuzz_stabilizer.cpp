@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "РАСЧЁТ" click of the stabilizer page: type index, then the texts of E2,
 // E1, F, UP, YM, Y0 and A.
 #include "fuzz_input.h"
@@ -23,15 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const FuzzInput input = SplitFuzzInput(data, size, 7);
     const std::size_t typeIndex = input.index % kStabilizerTypes.size();
     const auto type = static_cast<StabilizerType>(typeIndex);
-    StabilizerTexts texts;
-    texts.E2 = input.fields[0];
-    texts.E1 = input.fields[1];
-    texts.F = input.fields[2];
-    texts.UP = input.fields[3];
-    texts.YM = input.fields[4];
-    texts.Y0 = input.fields[5];
-    texts.A = input.fields[6];
-    CheckOutcome(StabilizerClick(type, texts), [&](const ClickOutcome &outcome) {
+    Request request = RequestOf(Calculation::Stabilizer, input);
+    request.type = type;
+    CheckOutcome(Click(request), [&](const Outcome &outcome) {
         CheckReport(outcome.header, kStabilizerHeaderLines, "stabilizer header");
         CheckReport(outcome.result, kResultLines[typeIndex], "stabilizer result");
     });

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "convert.h"
 
 #include <charconv>
@@ -94,6 +95,11 @@ double StrToFloat(std::string_view text, std::string_view userSeparator) {
 
 std::optional<int> TryStrToInt(std::string_view text) {
     std::string_view digits = text;
+    // Blanks around the number are accepted, as they are around a real number.
+    while (!digits.empty() && IsBlank(digits.front()))
+        digits.remove_prefix(1);
+    while (!digits.empty() && IsBlank(digits.back()))
+        digits.remove_suffix(1);
     bool negative = false;
     if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
         negative = digits.front() == '-';

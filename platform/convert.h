@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text-to-number conversions of the input fields. Plain C++, independent of the
 // process locale, so that the same text gives the same number everywhere.
 #pragma once
@@ -18,7 +19,8 @@ public:
 // ConvertError "'<text>' is not a valid floating point value".
 double StrToFloat(std::string_view text, std::string_view userSeparator = ",");
 
-// A whole number: an optional sign and digits only, within 32 bits. Anything else
+// A whole number: optional blanks around, an optional sign and digits only, within
+// 32 bits. Anything else
 // throws ConvertError "'<text>' is not a valid integer value".
 int StrToInt(std::string_view text);
 

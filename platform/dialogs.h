@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's modal message boxes, behind one seam that tests replace.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversions of a field's text with the user's decimal separator.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps an exception raised in an event handler from crossing Qt's event loop.
 #pragma once
 

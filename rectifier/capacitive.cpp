@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "capacitive.h"
 
 #include "numeric.h"
@@ -117,21 +118,27 @@ CapacitiveResult ComputeCapacitive(int s, const RectifierInput &in) {
     return r;
 }
 
+std::vector<ReportItem> CapacitiveReport(const CapacitiveResult &r) {
+    constexpr std::string_view transformer = "\r\n ТРЕБОВАНИЯ К ПАРАМЕТРАМ ТРАНСФОРМАТОРА:\r\n";
+    constexpr std::string_view diodes = "\r\n ТРЕБОВАНИЯ К ПАРАМЕТРАМ ДИОДОВ:\r\n";
+    constexpr std::string_view intermediate =
+        "\r\n ПРОМЕЖУТОЧНАЯ ТОЧКА НАГРУЗОЧНОЙ ХАРАКТЕРИСТИКИ:\r\n";
+    return {
+        Item(transformer, "Pg", "Габаритная мощность, Вт", r.Pg, 1),
+        Item({}, "E2", "ЭДС вторичной обмотки, В", r.E2, 1),
+        Item({}, "I2", "Эффективный ток вторичной обмотки, А", r.I2, 2),
+        Item({}, "I1", "Эффективный ток первичной обмотки, А", r.I1, 3),
+        Item(diodes, "Ur", "Обратное напряжение, В", r.Ur, 1),
+        Item({}, "Id", "Средний прямой ток, А", r.Id, 2),
+        Item({}, "Ip", "Импульсный прямой ток, А", r.Ip, 2),
+        Item({}, "Pd", "Выделяемая мощность, Вт", r.Pd, 2),
+        Item(intermediate, "Im", "Ток, А", r.Im, 3, kCrLf, "Ток промежуточной точки, А"),
+        Item({}, "Um", "Напряжение, В", r.Um, 1, "\r\n\r\n", "Напряжение промежуточной точки, В"),
+        Item({}, "C", "Емкость конденсатора, мкФ", r.C, 0),
+        Item({}, "Ri", "Внутреннее сопротивление выпрямителя, Ом", r.Ri, 2),
+    };
+}
+
 std::string FormatCapacitiveResult(const CapacitiveResult &r) {
-    std::string text = "\r\n ТРЕБОВАНИЯ К ПАРАМЕТРАМ ТРАНСФОРМАТОРА:\r\n";
-    text += ReportLine("Габаритная мощность, Вт", r.Pg, 1);
-    text += ReportLine("ЭДС вторичной обмотки, В", r.E2, 1);
-    text += ReportLine("Эффективный ток вторичной обмотки, А", r.I2, 2);
-    text += ReportLine("Эффективный ток первичной обмотки, А", r.I1, 3);
-    text += "\r\n ТРЕБОВАНИЯ К ПАРАМЕТРАМ ДИОДОВ:\r\n";
-    text += ReportLine("Обратное напряжение, В", r.Ur, 1);
-    text += ReportLine("Средний прямой ток, А", r.Id, 2);
-    text += ReportLine("Импульсный прямой ток, А", r.Ip, 2);
-    text += ReportLine("Выделяемая мощность, Вт", r.Pd, 2);
-    text += "\r\n ПРОМЕЖУТОЧНАЯ ТОЧКА НАГРУЗОЧНОЙ ХАРАКТЕРИСТИКИ:\r\n";
-    text += ReportLine("Ток, А", r.Im, 3);
-    text += ReportLine("Напряжение, В", r.Um, 1, "\r\n\r\n");
-    text += ReportLine("Емкость конденсатора, мкФ", r.C, 0);
-    text += ReportLine("Внутреннее сопротивление выпрямителя, Ом", r.Ri, 2);
-    return text;
+    return ComposeReport(CapacitiveReport(r));
 }

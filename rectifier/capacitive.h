@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rectifier with a capacitive-input filter (the load is the smoothing capacitor).
 #pragma once
 
 #include "rectifier_input.h"
+#include "report_items.h"
 
 #include <array>
 #include <string>
@@ -73,6 +75,9 @@ inline constexpr std::string_view kCapacitiveRippleQuestion =
 // All quantities for scheme `s` (0 to 6); throws NumericError when a printed one
 // is not a finite number.
 CapacitiveResult ComputeCapacitive(int s, const RectifierInput &in);
+
+// The printed values in report order, with the sections around them.
+std::vector<ReportItem> CapacitiveReport(const CapacitiveResult &r);
 
 // The result text: three sections of report lines, CR LF line ends.
 std::string FormatCapacitiveResult(const CapacitiveResult &r);

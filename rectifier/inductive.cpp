@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "inductive.h"
 
 #include "numeric.h"
@@ -81,25 +82,30 @@ InductiveResult ComputeInductive(int s, const RectifierInput &in) {
     return r;
 }
 
+std::vector<ReportItem> InductiveReport(const InductiveResult &r) {
+    constexpr std::string_view transformer = "\r\n ТРЕБОВАНИЯ К ПАРАМЕТРАМ ТРАНСФОРМАТОРА:\r\n";
+    constexpr std::string_view diodes = "\r\n ТРЕБОВАНИЯ К ПАРАМЕТРАМ ДИОДОВ:\r\n";
+    constexpr std::string_view critical = "\r\n КРИТИЧЕСКАЯ ТОЧКА НАГРУЗОЧНОЙ ХАРАКТЕРИСТИКИ:\r\n";
+    return {
+        Item(transformer, "Pg", "Габаритная мощность, Вт", r.Pg, 2),
+        Item({}, "U2", "Напряжение холостого хода, В", r.U2, 2),
+        Item({}, "I2", "Эффективный ток вторичной обмотки, А", r.I2, 3),
+        Item({}, "I1", "Эффективный ток первичной обмотки, А", r.I1, 3),
+        Item(diodes, "Ur", "Обратное напряжение, В", r.Ur, 2),
+        Item({}, "Id", "Средний прямой ток, А", r.Id, 2),
+        Item({}, "Ip", "Импульсный прямой ток, А", r.Ip, 2),
+        Item({}, "Pd", "Выделяемая мощность, Вт", r.Pd, 3, "\r\n\r\n"),
+        Item({}, "L", "Минимальная индуктивность дросселя, мГн", 1000 * r.L, 2),
+        Item({}, "U0", "Выпрямленное напряжение при Х.Х. и С = 0, В", r.U0, 2),
+        Item({}, "Uc", "Выпрямленное напряжение при Х.Х. и С > 0, В", r.Uc, 2),
+        Item({}, "C", "Емкость конденсатора, мкФ", r.C, 0),
+        Item({}, "UcW", "Рабочее напряжение конденсатора >=, В", r.Uc, 2),
+        Item({}, "Ri", "Внутреннее сопротивление выпрямителя, Ом", r.Ri, 2),
+        Item(critical, "Icr", "Ток, А", r.Icr, 2, kCrLf, "Ток критической точки, А"),
+        Item({}, "Ucr", "Напряжение, В", r.Ucr, 2, kCrLf, "Напряжение критической точки, В"),
+    };
+}
+
 std::string FormatInductiveResult(const InductiveResult &r) {
-    std::string text = "\r\n ТРЕБОВАНИЯ К ПАРАМЕТРАМ ТРАНСФОРМАТОРА:\r\n";
-    text += ReportLine("Габаритная мощность, Вт", r.Pg, 2);
-    text += ReportLine("Напряжение холостого хода, В", r.U2, 2);
-    text += ReportLine("Эффективный ток вторичной обмотки, А", r.I2, 3);
-    text += ReportLine("Эффективный ток первичной обмотки, А", r.I1, 3);
-    text += "\r\n ТРЕБОВАНИЯ К ПАРАМЕТРАМ ДИОДОВ:\r\n";
-    text += ReportLine("Обратное напряжение, В", r.Ur, 2);
-    text += ReportLine("Средний прямой ток, А", r.Id, 2);
-    text += ReportLine("Импульсный прямой ток, А", r.Ip, 2);
-    text += ReportLine("Выделяемая мощность, Вт", r.Pd, 3, "\r\n\r\n");
-    text += ReportLine("Минимальная индуктивность дросселя, мГн", 1000 * r.L, 2);
-    text += ReportLine("Выпрямленное напряжение при Х.Х. и С = 0, В", r.U0, 2);
-    text += ReportLine("Выпрямленное напряжение при Х.Х. и С > 0, В", r.Uc, 2);
-    text += ReportLine("Емкость конденсатора, мкФ", r.C, 0);
-    text += ReportLine("Рабочее напряжение конденсатора >=, В", r.Uc, 2);
-    text += ReportLine("Внутреннее сопротивление выпрямителя, Ом", r.Ri, 2);
-    text += "\r\n КРИТИЧЕСКАЯ ТОЧКА НАГРУЗОЧНОЙ ХАРАКТЕРИСТИКИ:\r\n";
-    text += ReportLine("Ток, А", r.Icr, 2);
-    text += ReportLine("Напряжение, В", r.Ucr, 2);
-    return text;
+    return ComposeReport(InductiveReport(r));
 }

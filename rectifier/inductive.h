@@ -1,11 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rectifier with an inductive-input (L-C) filter.
 #pragma once
 
 #include "rectifier_input.h"
+#include "report_items.h"
 
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The schemes in the order of the scheme list; the index selects the row of
 // InductiveCoefficients.
@@ -55,6 +58,9 @@ inline constexpr std::string_view kInductiveRippleQuestion =
 // All twenty quantities for scheme `s` (0 to 5); throws NumericError when one is
 // not a finite number.
 InductiveResult ComputeInductive(int s, const RectifierInput &in);
+
+// The printed values in report order, with the sections around them.
+std::vector<ReportItem> InductiveReport(const InductiveResult &r);
 
 // The result text: three sections of report lines, CR LF line ends.
 std::string FormatInductiveResult(const InductiveResult &r);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "rectform.h"
 
 #include "numeric.h"
@@ -149,21 +150,28 @@ RectFormResult ComputeRectForm(bool inductive, int s, const RectifierInput &in, 
     return r;
 }
 
-std::string FormatRectFormResult(const RectFormResult &r, bool inductive) {
-    std::string text = "\r\n ТРЕБОВАНИЯ К ПАРАМЕТРАМ ТРАНСФОРМАТОРА:\r\n";
-    text += ReportLine("Габаритная мощность, Вт", r.Pg, 2);
-    text += ReportLine("ЭДС вторичной обмотки, В", r.E2, 2);
-    text += ReportLine("Эффективный ток вторичной обмотки, А", r.I2, 2);
-    text += ReportLine("Эффективный ток первичной обмотки, А", r.I1, 2);
-    text += "\r\n ТРЕБОВАНИЯ К ПАРАМЕТРАМ ДИОДОВ:\r\n";
-    text += ReportLine("Обратное напряжение, В", r.Ur, 2);
-    text += ReportLine("Средний прямой ток, А", r.Id, 2);
-    text += ReportLine("Импульсный прямой ток, А", r.Ip, 2);
-    text += ReportLine("Выделяемая мощность, Вт", r.Pd, 2, "\r\n\r\n");
-    text += ReportLine("Емкость конденсатора, мкФ", r.C, 0);
+std::vector<ReportItem> RectFormReport(const RectFormResult &r, bool inductive) {
+    constexpr std::string_view transformer = "\r\n ТРЕБОВАНИЯ К ПАРАМЕТРАМ ТРАНСФОРМАТОРА:\r\n";
+    constexpr std::string_view diodes = "\r\n ТРЕБОВАНИЯ К ПАРАМЕТРАМ ДИОДОВ:\r\n";
+    std::vector<ReportItem> items = {
+        Item(transformer, "Pg", "Габаритная мощность, Вт", r.Pg, 2),
+        Item({}, "E2", "ЭДС вторичной обмотки, В", r.E2, 2),
+        Item({}, "I2", "Эффективный ток вторичной обмотки, А", r.I2, 2),
+        Item({}, "I1", "Эффективный ток первичной обмотки, А", r.I1, 2),
+        Item(diodes, "Ur", "Обратное напряжение, В", r.Ur, 2),
+        Item({}, "Id", "Средний прямой ток, А", r.Id, 2),
+        Item({}, "Ip", "Импульсный прямой ток, А", r.Ip, 2),
+        Item({}, "Pd", "Выделяемая мощность, Вт", r.Pd, 2, "\r\n\r\n"),
+        Item({}, "C", "Емкость конденсатора, мкФ", r.C, 0),
+    };
+    // The choke and the internal resistance belong to the inductive reaction only.
     if (inductive) {
-        text += ReportLine("Индуктивность дросселя, Гн", r.L, 4, "\r\n\r\n");
-        text += ReportLine("Внутреннее сопротивление выпрямителя, Ом", r.Ri, 2);
+        items.push_back(Item({}, "L", "Индуктивность дросселя, Гн", r.L, 4, "\r\n\r\n"));
+        items.push_back(Item({}, "Ri", "Внутреннее сопротивление выпрямителя, Ом", r.Ri, 2));
     }
-    return text;
+    return items;
+}
+
+std::string FormatRectFormResult(const RectFormResult &r, bool inductive) {
+    return ComposeReport(RectFormReport(r, inductive));
 }

@@ -1,13 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rectifier whose transformer is fed by a rectangular-waveform (pulse) voltage,
 // with an inductive or a capacitive load reaction.
 #pragma once
 
 #include "rectifier_input.h"
+#include "report_items.h"
 
 #include <array>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The load reactions in the order of the reaction list.
 inline constexpr std::array<std::string_view, 2> kRectFormReactions = {"индуктивная", "ёмкостная"};
@@ -59,6 +62,9 @@ struct RectFormResult {
 // capacitive) with duty ratio Q; throws NumericError when a printed one is not a
 // finite number.
 RectFormResult ComputeRectForm(bool inductive, int s, const RectifierInput &in, double Q);
+
+// The printed values in report order, with the sections around them.
+std::vector<ReportItem> RectFormReport(const RectFormResult &r, bool inductive);
 
 // The result text: transformer and diode sections, then the filter lines; the
 // choke and internal-resistance lines only for the inductive reaction.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The five requirements shared by every rectifier calculation, and their checks.
 #pragma once
 

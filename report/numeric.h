@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Guard against values that are not finite numbers reaching a report.
 #pragma once
 

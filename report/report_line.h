@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared report-line form and number formatting of every report.
 // Plain C++: widths count characters of the UTF-8 text, and numbers are written
 // with a point whatever the user's locale.

@@ -1,16 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Mainform.h"
 
-#include "capacitive.h"
 #include "date.h"
 #include "dialogs.h"
 #include "fields.h"
 #include "guard.h"
-#include "inductive.h"
-#include "rectform.h"
-#include "rectifier_input.h"
 #include "report.h"
 #include "report_font.h"
-#include "stabilizer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,6 +25,7 @@
 #include <QTabWidget>
 
 #include <array>
+#include <span>
 #include <string_view>
 
 TApp *App = nullptr;
@@ -122,32 +119,35 @@ public:
     }
 };
 
-// One input row of a page: caption, edit and unit label.
+// One input row of a page: caption, edit and unit label of one field of the
+// calculations, whose caption, unit and initial text they show.
 struct InputRow {
     const char *captionName;
-    const char *caption;
     int captionLeft;
     int captionTop;
     QLineEdit *TApp::*edit;
     const char *editName;
     int editTop;
-    const char *initialText;
     const char *unitName; // nullptr: the row has no unit
-    const char *unit;
     int unitTop;
 };
 
 // Caption, edit with its initial text, and unit label; the edits of both pages
 // share one column.
-QLineEdit *MakeInputRow(QWidget *page, const InputRow &row) {
-    MakeLabel(page, row.captionName, QString::fromUtf8(row.caption), row.captionLeft,
-              row.captionTop);
+QLineEdit *MakeInputRow(QWidget *page, const InputRow &row, const Field &field) {
+    MakeLabel(page, row.captionName, Text(field.caption), row.captionLeft, row.captionTop);
     auto *edit = Make<QLineEdit>(page, row.editName, 259, row.editTop, 46, 25);
-    edit->setText(QString::fromUtf8(row.initialText));
+    edit->setText(Text(field.initial));
     if (row.unitName)
-        MakeLabel(page, row.unitName, QString::fromUtf8(row.unit), 311, row.unitTop);
+        MakeLabel(page, row.unitName, Text(field.unit), 311, row.unitTop);
     return edit;
 }
+
+// Asks each warning of a calculation in the question box.
+class WindowConfirmer : public Confirmer {
+public:
+    bool Confirm(std::string_view warning) override { return AskWarning(Text(warning)); }
+};
 
 // A printer, drawn rather than loaded so that the button needs no file.
 QIcon PrinterIcon() {
@@ -261,20 +261,17 @@ void TApp::BuildWindow() {
 }
 
 void TApp::BuildRectifierPage(QWidget *page) {
+    // In the order of the rectifier fields.
     static const std::array<InputRow, 5> rows = {{
-        {"Label1", "Напряжение сети питания", 21, 41, &TApp::editU, "editU", 39, "220", "Label6",
-         "В", 41},
-        {"Label2", "Частота напряжения питания", 20, 66, &TApp::editF, "editF", 64, "50", "Label7",
-         "Гц", 66},
-        {"Label3", "Выпрямленное напряжение", 21, 91, &TApp::editE, "editE", 89, "9", "Label8", "В",
-         91},
-        {"Label4", "Выпрямленный ток", 21, 115, &TApp::editA, "editA", 114, "1", "Label9", "А",
-         115},
-        {"Label5", "Коэффициент пульсаций", 21, 140, &TApp::editP, "editP", 139, "0,03", nullptr,
-         nullptr, 0},
+        {"Label1", 21, 41, &TApp::editU, "editU", 39, "Label6", 41},
+        {"Label2", 20, 66, &TApp::editF, "editF", 64, "Label7", 66},
+        {"Label3", 21, 91, &TApp::editE, "editE", 89, "Label8", 91},
+        {"Label4", 21, 115, &TApp::editA, "editA", 114, "Label9", 115},
+        {"Label5", 21, 140, &TApp::editP, "editP", 139, nullptr, 0},
     }};
-    for (const InputRow &row : rows)
-        this->*row.edit = MakeInputRow(page, row);
+    const std::span<const Field> fields = Fields(Calculation::Inductive);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        this->*rows[i].edit = MakeInputRow(page, rows[i], fields[i]);
     MakeHeading(page, "Label12", QStringLiteral("Исходные данные"), 21, 13);
     MakeHeading(page, "Label11", QStringLiteral("Результаты расчёта"), 354, 13);
     checkInputRectifier = Make<QCheckBox>(page, "checkInputRectifier", 520, 14, 121, 17);
@@ -316,29 +313,24 @@ void TApp::BuildRectifierPage(QWidget *page) {
     MakeLabel(tabRectForm, "Label16", QStringLiteral("Скважность"), 15, 95, &captionFont);
     editSkvazhnost = Make<QLineEdit>(tabRectForm, "editSkvazhnost", 15, 116, 82, 23);
     editSkvazhnost->setFont(tabFont);
-    editSkvazhnost->setText(QStringLiteral("2"));
+    editSkvazhnost->setText(Text(Fields(Calculation::RectForm).back().initial));
     btnRF = MakeCalcButton(tabRectForm, "btnRF", 168, 114);
 }
 
 void TApp::BuildStabilizerPage(QWidget *page) {
+    // In the order of the stabilizer fields.
     static const std::array<InputRow, 7> rows = {{
-        {"Label17", "Входное напряжение", 21, 41, &TApp::editS_E2, "editS_E2", 39, "27", "Label22",
-         "В", 41},
-        {"Label18", "Выходное напряжение", 20, 66, &TApp::editS_E1, "editS_E1", 64, "5", "Label28",
-         "В", 65},
-        {"Label19", "Рабочая частота", 21, 91, &TApp::editS_F, "editS_F", 89, "10", "Label23",
-         "кГц", 90},
-        {"Label20", "Напряжение пульсаций", 21, 115, &TApp::editS_UP, "editS_UP", 114, "0,01",
-         "Label24", "В", 115},
-        {"Label21", "Минимальный ток нагрузки", 21, 140, &TApp::editS_YM, "editS_YM", 139, "1",
-         "Label25", "А", 140},
-        {"Label29", "Номинальный ток нагрузки", 21, 165, &TApp::editS_Y0, "editS_Y0", 164, "3",
-         "Label30", "А", 165},
-        {"Label31", "Коэф. пульсаций входного. напр.", 21, 191, &TApp::editS_A, "editS_A", 190,
-         "0,1", nullptr, nullptr, 0},
+        {"Label17", 21, 41, &TApp::editS_E2, "editS_E2", 39, "Label22", 41},
+        {"Label18", 20, 66, &TApp::editS_E1, "editS_E1", 64, "Label28", 65},
+        {"Label19", 21, 91, &TApp::editS_F, "editS_F", 89, "Label23", 90},
+        {"Label20", 21, 115, &TApp::editS_UP, "editS_UP", 114, "Label24", 115},
+        {"Label21", 21, 140, &TApp::editS_YM, "editS_YM", 139, "Label25", 140},
+        {"Label29", 21, 165, &TApp::editS_Y0, "editS_Y0", 164, "Label30", 165},
+        {"Label31", 21, 191, &TApp::editS_A, "editS_A", 190, nullptr, 0},
     }};
-    for (const InputRow &row : rows)
-        this->*row.edit = MakeInputRow(page, row);
+    const std::span<const Field> fields = Fields(Calculation::Stabilizer);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        this->*rows[i].edit = MakeInputRow(page, rows[i], fields[i]);
     MakeHeading(page, "Label26", QStringLiteral("Исходные данные"), 21, 13);
     MakeHeading(page, "Label27", QStringLiteral("Результаты расчёта"), 354, 13);
     checkInputStabilizer = Make<QCheckBox>(page, "checkInputStabilizer", 520, 14, 121, 17);
@@ -413,49 +405,83 @@ void TApp::FormCreate(QObject *) {
         combo->setCurrentIndex(0);
 }
 
-bool TApp::ReadRectifierInput(RectifierInput &in) {
-    // Every field is converted before any check; the current before the voltage.
-    in.U = ToReal(editU->text());
-    in.F = ToWhole(editF->text());
-    in.A = ToReal(editA->text());
-    in.E = ToReal(editE->text());
-    in.P = ToReal(editP->text());
-    if (!RectifierInputPositive(in)) {
-        ShowError(Text(kRectifierNotPositive));
-        return false;
+std::vector<QLineEdit *> TApp::FieldEdits(Calculation c) const {
+    switch (c) {
+    case Calculation::Inductive:
+    case Calculation::Capacitive:
+        return {editU, editF, editE, editA, editP};
+    case Calculation::RectForm:
+        return {editU, editF, editE, editA, editP, editSkvazhnost};
+    case Calculation::Stabilizer:
+        break;
     }
-    for (const std::string_view warning : RectifierWarnings(in))
-        if (!AskWarning(Text(warning)))
-            return false;
-    return true;
+    return {editS_E2, editS_E1, editS_F, editS_UP, editS_YM, editS_Y0, editS_A};
+}
+
+Request TApp::CurrentRequest(Calculation c) const {
+    Request request;
+    request.calculation = c;
+    request.separator = UserDecimalSeparator().toStdString();
+    for (const QLineEdit *edit : FieldEdits(c))
+        request.texts.push_back(edit->text().toStdString());
+    switch (c) {
+    case Calculation::Inductive:
+        request.scheme = comboScheme->currentIndex();
+        break;
+    case Calculation::Capacitive:
+        request.scheme = comboSchemeC->currentIndex();
+        break;
+    case Calculation::RectForm:
+        request.reaction = comboReaction->currentIndex();
+        request.scheme = comboSchemeRF->currentIndex();
+        break;
+    case Calculation::Stabilizer:
+        request.type = static_cast<StabilizerType>(comboStabilizer->currentIndex());
+        break;
+    }
+    return request;
+}
+
+const Outcome *TApp::LastRectifierOutcome() const {
+    return lastRectifier ? &*lastRectifier : nullptr;
+}
+
+const Outcome *TApp::LastStabilizerOutcome() const {
+    return lastStabilizer ? &*lastStabilizer : nullptr;
+}
+
+void TApp::RunCalculation(Calculation c) {
+    WindowConfirmer confirmer;
+    Outcome outcome = Calculate(CurrentRequest(c), confirmer);
+    if (outcome.verdict == Verdict::Declined)
+        return;
+    if (outcome.verdict == Verdict::Refused) {
+        if (outcome.box == RefusalBox::Error)
+            ShowError(Text(outcome.message));
+        else
+            ShowFailure(Text(outcome.message));
+        return;
+    }
+    // The header is stored before the result, and the memo changes last.
+    if (c == Calculation::Stabilizer) {
+        headerStabilizer = Text(outcome.header);
+        resultStabilizer = Text(outcome.result);
+        lastStabilizer = std::move(outcome);
+        checkInputStabilizerClick(nullptr);
+    } else {
+        headerRectifier = Text(outcome.header);
+        resultRectifier = Text(outcome.result);
+        lastRectifier = std::move(outcome);
+        checkInputRectifierClick(nullptr);
+    }
 }
 
 void TApp::btnInductiveClick(QObject *) {
-    const int s = comboScheme->currentIndex();
-    RectifierInput in;
-    if (!ReadRectifierInput(in))
-        return;
-    if (InductiveAsksRipple(s, in.P) && !AskWarning(Text(kInductiveRippleQuestion)))
-        return;
-    const InductiveResult r = ComputeInductive(s, in);
-    MakeRectifierHeader();
-    const std::string text = FormatInductiveResult(r);
-    resultRectifier = Text(text);
-    checkInputRectifierClick(nullptr);
+    RunCalculation(Calculation::Inductive);
 }
 
 void TApp::btnCapacityClick(QObject *) {
-    const int s = comboSchemeC->currentIndex();
-    RectifierInput in;
-    if (!ReadRectifierInput(in))
-        return;
-    if (CapacitiveAsksRipple(s, in.P) && !AskWarning(Text(kCapacitiveRippleQuestion)))
-        return;
-    const CapacitiveResult r = ComputeCapacitive(s, in);
-    MakeRectifierHeader();
-    const std::string text = FormatCapacitiveResult(r);
-    resultRectifier = Text(text);
-    checkInputRectifierClick(nullptr);
+    RunCalculation(Calculation::Capacitive);
 }
 
 void TApp::comboReactionChange(QObject *) {
@@ -468,100 +494,11 @@ void TApp::comboReactionChange(QObject *) {
 }
 
 void TApp::btnRFClick(QObject *) {
-    // The duty ratio is converted before anything else is read.
-    const double Q = ToReal(editSkvazhnost->text());
-    RectifierInput in;
-    if (!ReadRectifierInput(in))
-        return;
-    if (!DutyRatioAccepted(Q)) {
-        ShowError(Text(kDutyRatioTooSmall));
-        return;
-    }
-    const bool inductive = RectFormInductive(comboReaction->currentIndex());
-    const RectFormResult r = ComputeRectForm(inductive, comboSchemeRF->currentIndex(), in, Q);
-    MakeRectifierHeader();
-    const std::string text = FormatRectFormResult(r, inductive);
-    resultRectifier = Text(text);
-    checkInputRectifierClick(nullptr);
-}
-
-bool TApp::ReadStabilizerInput(StabilizerInput &in, StabilizerType &type) {
-    // The first text that does not convert ends the click; the rest are not read.
-    in.E2 = ToReal(editS_E2->text());
-    in.E1 = ToReal(editS_E1->text());
-    in.F = ToWhole(editS_F->text());
-    in.UP = ToReal(editS_UP->text());
-    in.YM = ToReal(editS_YM->text());
-    in.Y0 = ToReal(editS_Y0->text());
-    in.A = ToReal(editS_A->text());
-    if (!StabilizerInputPositive(in)) {
-        ShowError(Text(kStabilizerNotPositive));
-        return false;
-    }
-    type = static_cast<StabilizerType>(comboStabilizer->currentIndex());
-    if (const std::optional<std::string_view> error = StabilizerVoltageError(in, type)) {
-        ShowError(Text(*error));
-        return false;
-    }
-    return true;
+    RunCalculation(Calculation::RectForm);
 }
 
 void TApp::btnStabilizerClick(QObject *) {
-    StabilizerInput in;
-    StabilizerType type = StabilizerType::StepDown;
-    if (!ReadStabilizerInput(in, type))
-        return;
-    StabilizerCalculation calculation;
-    try {
-        calculation = ComputeStabilizer(in, type);
-    } catch (const StabilizerRefused &refusal) {
-        ShowError(QString::fromUtf8(refusal.what()));
-        return;
-    }
-    MakeStabilizerHeader();
-    const std::string text = FormatStabilizerResult(type, calculation);
-    resultStabilizer = Text(text);
-    checkInputStabilizerClick(nullptr);
-}
-
-void TApp::MakeRectifierHeader() {
-    RectifierEcho echo;
-    echo.U = ToReal(editU->text());
-    echo.F = ToWhole(editF->text());
-    if (const std::optional<int> whole = TryWhole(editE->text()))
-        echo.E = *whole;
-    else
-        echo.E = ToReal(editE->text());
-    echo.A = ToReal(editA->text());
-    echo.P = ToReal(editP->text());
-
-    const QWidget *page = PageControl2->currentWidget();
-    RectifierPage kind = RectifierPage::Inductive;
-    QString scheme = comboScheme->currentText();
-    if (page == tabCapacity) {
-        kind = RectifierPage::Capacitive;
-        scheme = comboSchemeC->currentText();
-    } else if (page == tabRectForm) {
-        kind = RectifierPage::RectForm;
-        scheme = comboSchemeRF->currentText();
-        echo.Q = ToReal(editSkvazhnost->text());
-    }
-    const std::string title =
-        RectifierTitle(kind, RectFormInductive(comboReaction->currentIndex()));
-    headerRectifier = Text(RectifierHeader(title, scheme.toStdString(), echo));
-}
-
-void TApp::MakeStabilizerHeader() {
-    StabilizerEcho echo;
-    echo.E2 = ToReal(editS_E2->text());
-    echo.E1 = ToReal(editS_E1->text());
-    echo.F = ToWhole(editS_F->text());
-    echo.UP = ToReal(editS_UP->text());
-    echo.YM = ToReal(editS_YM->text());
-    echo.Y0 = ToReal(editS_Y0->text());
-    echo.A = ToReal(editS_A->text());
-    const QString type = comboStabilizer->currentText().toUpper();
-    headerStabilizer = Text(StabilizerHeader(type.toStdString(), echo));
+    RunCalculation(Calculation::Stabilizer);
 }
 
 void TApp::RefreshMemo(QPlainTextEdit *memo, const QCheckBox *check, const QString &header,

@@ -1,9 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one window of the program: every input, list, button and report memo, and
 // every handler.
 #pragma once
 
+#include "flow.h"
+
 #include <QString>
 #include <QWidget>
+
+#include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -12,9 +18,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
-struct RectifierInput;
-struct StabilizerInput;
-enum class StabilizerType;
 
 class TApp : public QWidget {
     Q_OBJECT
@@ -28,6 +31,14 @@ public:
     const QString &HeaderRectifier() const { return headerRectifier; }
     const QString &ResultStabilizer() const { return resultStabilizer; }
     const QString &HeaderStabilizer() const { return headerStabilizer; }
+
+    // A calculation's texts and selections as they stand on its page.
+    Request CurrentRequest(Calculation c) const;
+    // The edits of a calculation's fields, in the order of Fields(c).
+    std::vector<QLineEdit *> FieldEdits(Calculation c) const;
+    // The last calculation that was done on each page, if any.
+    const Outcome *LastRectifierOutcome() const;
+    const Outcome *LastStabilizerOutcome() const;
 
     // Handlers. Each takes the control that raised its event; the memo refreshes
     // double as plain operations that the calculations call with no sender.
@@ -53,14 +64,9 @@ private:
     template <class Control, class Signal>
     void Wire(Control *control, Signal signal, void (TApp::*handler)(QObject *));
 
-    // Reads, converts and checks the five rectifier inputs, asking the warnings
-    // that apply; false when the calculation must stop.
-    bool ReadRectifierInput(RectifierInput &in);
-    // Reads, converts and checks the seven stabilizer inputs and the type; false,
-    // after its one message, when the calculation must stop.
-    bool ReadStabilizerInput(StabilizerInput &in, StabilizerType &type);
-    void MakeRectifierHeader();
-    void MakeStabilizerHeader();
+    // The calculation's click: its request through the flow, warnings asked in
+    // question boxes, a refusal shown in its box, a done one handed over to its page.
+    void RunCalculation(Calculation c);
     void RefreshMemo(QPlainTextEdit *memo, const QCheckBox *check, const QString &header,
                      const QString &result);
     void PrintText(QString text);
@@ -69,6 +75,8 @@ private:
     QString headerRectifier;
     QString resultStabilizer;
     QString headerStabilizer;
+    std::optional<Outcome> lastRectifier;
+    std::optional<Outcome> lastStabilizer;
 
     // Controls on the window itself, over the page control.
     QTabWidget *PageControl1 = nullptr;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing a report: the memo's text on one page of the default printer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "output_filter.h"
 
 #include "numeric.h"
@@ -38,7 +39,7 @@ OutputFilter ComputeOutputFilter(const StabilizerInput &in, double L) {
     return f;
 }
 
-std::string FormatOutputFilter(const OutputFilter &f) {
+std::string FilterTable(const OutputFilter &f) {
     std::string text = "  ___________________________________________________ \r\n"
                        " | Кол-во звеньев | Емкость фильтра, |  Напряжение   |\r\n"
                        " |    фильтра     |       мкФ        |  пульсаций, В |\r\n"
@@ -53,6 +54,22 @@ std::string FormatOutputFilter(const OutputFilter &f) {
         text += "     |\r\n";
     }
     text += " |________________|__________________|_______________|\r\n\r\n";
-    text += ReportLine("Коэффициент сглаживания фильтра", f.Q, 2, "");
     return text;
+}
+
+std::vector<ReportItem> OutputFilterReport(const OutputFilter &f) {
+    // The table's cells by rows, then the smoothing line that follows the table.
+    return {
+        TableItem("C1", "Емкость фильтра из 1 звена, мкФ", f.C[0], 0),
+        TableItem("U1", "Напряжение пульсаций фильтра из 1 звена, В", f.U[0], 2),
+        TableItem("C2", "Емкость фильтра из 2 звеньев, мкФ", f.C[1], 0),
+        TableItem("U2", "Напряжение пульсаций фильтра из 2 звеньев, В", f.U[1], 2),
+        TableItem("C3", "Емкость фильтра из 3 звеньев, мкФ", f.C[2], 0),
+        TableItem("U3", "Напряжение пульсаций фильтра из 3 звеньев, В", f.U[2], 2),
+        Item({}, "Q", "Коэффициент сглаживания фильтра", f.Q, 2, ""),
+    };
+}
+
+std::string FormatOutputFilter(const OutputFilter &f) {
+    return FilterTable(f) + ComposeReport(OutputFilterReport(f));
 }

@@ -1,13 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of output LC filters of one, two and three sections that opens the
 // result of the step-down stabilizer.
 #pragma once
 
+#include "report_items.h"
 #include "stabilizer_input.h"
 
 #include <array>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct OutputFilter {
     double Q = 0;                 // smoothing coefficient of the filter, a ratio
@@ -31,6 +34,13 @@ public:
 // coefficient is zero or negative (E1/E2 of 0.98 and more), NumericError when a
 // value is not a finite number.
 OutputFilter ComputeOutputFilter(const StabilizerInput &in, double L);
+
+// The table of 54-character lines and the empty line after it.
+std::string FilterTable(const OutputFilter &f);
+
+// The table's values by rows (capacitance and ripple of 1, 2 and 3 sections), then
+// the smoothing coefficient on its report line without a line end of its own.
+std::vector<ReportItem> OutputFilterReport(const OutputFilter &f);
 
 // The block: the table of 54-character lines, an empty line, and the
 // smoothing-coefficient report line without a line end of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "stabilizer.h"
 
 #include "numeric.h"
@@ -5,6 +6,7 @@
 #include "wide.h"
 
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -127,33 +129,39 @@ StabilizerCalculation ComputeStabilizer(const StabilizerInput &in, StabilizerTyp
     return c;
 }
 
-std::string FormatStabilizerResult(StabilizerType type, const StabilizerCalculation &c) {
+std::vector<ReportItem> StabilizerReport(StabilizerType type, const StabilizerCalculation &c) {
     const StabilizerResult &r = c.result;
-    std::string text;
+    std::vector<ReportItem> items;
     if (type == StabilizerType::StepDown)
-        text += FormatOutputFilter(c.filter.value());
+        items = OutputFilterReport(c.filter.value());
     // The capacitor lines, and the filter block, are closed by the CR LF that
     // opens the next line.
-    if (type == StabilizerType::Inverting) {
-        text += kCrLf;
-        text += ReportLine("Емкость входного конденсатора, мкФ", r.Cin, 0, "");
-    }
-    if (type == StabilizerType::Inverting || type == StabilizerType::StepUp) {
-        text += kCrLf;
-        text += ReportLine("Емкость фильтра, мкФ", r.Cf, 0, "");
-    }
-    text += kCrLf;
-    text += ReportLine("Индуктивность дросселя, мГн", r.L, 2);
-    text += ReportLine("Среднее значение тока через дроссель, А", r.IL, 2);
-    text += ReportLine("Амплитуда коллекторного тока, А", r.ICmax, 2);
-    text += ReportLine("Действующее значение коллекторного тока, А", r.IC, 2);
-    text += ReportLine("Средний ток диода, А", r.ID, 2);
-    text += ReportLine("Переменная составляющая тока дросселя, А", r.dIL, 2);
-    text += ReportLine("Напряжение коллектор-эмиттер, В", r.UCE, 2);
-    text += ReportLine("Мощность рассеивания на транзисторе, Вт", r.PT, 2);
-    text += ReportLine("Мощность рассеивания на диоде, Вт", r.PD, 2);
-    text += ReportLine("Обратное напряжение диода, В", r.UR, 2);
-    text += ReportLine("Входной ток стабилизатора, А", r.Iin, 2);
-    text += ReportLine("КПД", r.Eta, 2);
+    if (type == StabilizerType::Inverting)
+        items.push_back(Item(kCrLf, "Cin", "Емкость входного конденсатора, мкФ", r.Cin, 0, ""));
+    if (type == StabilizerType::Inverting || type == StabilizerType::StepUp)
+        items.push_back(Item(kCrLf, "Cf", "Емкость фильтра, мкФ", r.Cf, 0, ""));
+    const ReportItem common[] = {
+        Item(kCrLf, "L", "Индуктивность дросселя, мГн", r.L, 2),
+        Item({}, "IL", "Среднее значение тока через дроссель, А", r.IL, 2),
+        Item({}, "ICmax", "Амплитуда коллекторного тока, А", r.ICmax, 2),
+        Item({}, "IC", "Действующее значение коллекторного тока, А", r.IC, 2),
+        Item({}, "ID", "Средний ток диода, А", r.ID, 2),
+        Item({}, "dIL", "Переменная составляющая тока дросселя, А", r.dIL, 2),
+        Item({}, "UCE", "Напряжение коллектор-эмиттер, В", r.UCE, 2),
+        Item({}, "PT", "Мощность рассеивания на транзисторе, Вт", r.PT, 2),
+        Item({}, "PD", "Мощность рассеивания на диоде, Вт", r.PD, 2),
+        Item({}, "UR", "Обратное напряжение диода, В", r.UR, 2),
+        Item({}, "Iin", "Входной ток стабилизатора, А", r.Iin, 2),
+        Item({}, "Eta", "КПД", r.Eta, 2),
+    };
+    items.insert(items.end(), std::begin(common), std::end(common));
+    return items;
+}
+
+std::string FormatStabilizerResult(StabilizerType type, const StabilizerCalculation &c) {
+    std::string text;
+    if (type == StabilizerType::StepDown)
+        text = FilterTable(c.filter.value());
+    text += ComposeReport(StabilizerReport(type, c));
     return text;
 }

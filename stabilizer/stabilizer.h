@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Switching DC voltage stabilizers: step-down, polarity-inverting and step-up.
 #pragma once
 
@@ -6,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 struct StabilizerResult {
     double L = 0;     // choke inductance, mH
@@ -34,6 +36,10 @@ struct StabilizerCalculation {
 // smoothing coefficient is not positive, NumericError when a printed value is
 // not a finite number.
 StabilizerCalculation ComputeStabilizer(const StabilizerInput &in, StabilizerType type);
+
+// The printed values in report order: for the step-down type the filter table's
+// values and its smoothing line first.
+std::vector<ReportItem> StabilizerReport(StabilizerType type, const StabilizerCalculation &c);
 
 // The result text: for the step-down type the filter block first, for the others
 // an empty line and the capacitors; then twelve report lines, CR LF line ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seven requirements of a switching stabilizer, its type, and their checks.
 #pragma once
 

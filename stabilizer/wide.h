@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Precision of the intermediate results inside one stabilizer formula.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "convert.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,9 @@ TEST_P(IntConversion, Accepts) {
 INSTANTIATE_TEST_SUITE_P(Texts, IntConversion,
                          testing::Values(IntCase{"50", 50}, IntCase{"-3", -3}, IntCase{"+8", 8},
                                          IntCase{"007", 7}, IntCase{"2147483647", 2147483647},
-                                         IntCase{"-2147483648", -2147483647 - 1}));
+                                         IntCase{"-2147483648", -2147483647 - 1},
+                                         IntCase{" 50", 50}, IntCase{"60\t ", 60},
+                                         IntCase{"  -7  ", -7}));
 
 class IntRefusal : public testing::TestWithParam<const char *> {};
 

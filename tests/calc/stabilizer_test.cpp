@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "numeric.h"
 #include "stabilizer.h"
 
-#include "../support/report_values.h"
+#include "report_values.h"
 
 #include <gtest/gtest.h>
 

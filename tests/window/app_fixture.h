@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window under test: a fresh TApp on the offscreen platform, its message
 // boxes answered by a script, and a watchdog that closes any real modal box that
 // appears so a test fails instead of hanging.

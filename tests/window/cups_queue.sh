@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The CUPS queue that the printing test prints through: TimbralPDF, a cups-pdf
 # printer that writes every job as a PDF file into a folder of the test's choosing,
 # made the system's default printer while the test runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real message boxes: caption, text, buttons and icon, answered by a click.
 #include "Mainform.h"
 #include "dialogs.h"
@@ -120,7 +121,7 @@ private slots:
         app->findChild<QPushButton *>(QStringLiteral("btnInductive"))->click();
         QVERIFY(seen.appeared);
         QCOMPARE(seen.title, QStringLiteral("Тимбрал"));
-        QCOMPARE(seen.text, QStringLiteral("'abc' is not a valid floating point value"));
+        QCOMPARE(seen.text, QStringLiteral("Коэффициент пульсаций: «abc» — не число."));
         QCOMPARE(seen.buttons, QStringList{QStringLiteral("OK")});
         QCOMPARE(seen.icon, QMessageBox::Critical);
         QVERIFY(app->ResultRectifier().isEmpty());

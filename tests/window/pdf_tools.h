@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading printouts back: the poppler tools (pdfinfo, pdftotext, pdffonts) run on a
 // PDF file, their answers parsed.
 #pragma once

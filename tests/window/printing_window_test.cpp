@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Печать" end to end: the window prints through a real CUPS queue, made the
 // system's default printer, whose cups-pdf backend writes each job as a PDF file.
 // Needs root to run the scheduler and add the queue; skipped otherwise.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a printout holds, read back from the PDF file that Qt's printer writes: the
 // memo's text with its columns, in a fixed-pitch face of 9 points, on one page,
 // inside the text rectangle, wrapped between words and cut at the bottom margin.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capacitive-filter and rectangular-supply sub-pages through the window.
 #include "app_fixture.h"
 
@@ -173,11 +174,11 @@ private slots:
         QTest::newRow("empty duty ratio beats everything")
             << ""
             << "2,5"
-            << "x" << failure << "'' is not a valid floating point value";
+            << "x" << failure << "Скважность: «» — не число.";
         QTest::newRow("letters in the duty ratio")
             << "два"
             << "9"
-            << "220" << failure << "'два' is not a valid floating point value";
+            << "220" << failure << "Скважность: «два» — не число.";
         QTest::newRow("inputs checked before the duty ratio")
             << "0,5"
             << "9"

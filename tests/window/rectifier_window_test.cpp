@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rectifier page end to end: reading and checking the inputs, the inductive
 // calculation, the header, the memo and its footer.
 #include "app_fixture.h"
@@ -305,27 +306,27 @@ private slots:
             << "editP"
             << "abc"
             << "editU"
-            << "0" << failure << "'abc' is not a valid floating point value";
+            << "0" << failure << "Коэффициент пульсаций: «abc» — не число.";
         QTest::newRow("fractional frequency")
             << "editF"
             << "50,5"
             << "editU"
-            << "220" << failure << "'50,5' is not a valid integer value";
+            << "220" << failure << "Частота напряжения питания: нужно целое число, введено «50,5».";
         QTest::newRow("frequency with a point")
             << "editF"
             << "50.5"
             << "editU"
-            << "220" << failure << "'50.5' is not a valid integer value";
+            << "220" << failure << "Частота напряжения питания: нужно целое число, введено «50.5».";
         QTest::newRow("current read before voltage")
             << "editA"
             << "x"
             << "editE"
-            << "y" << failure << "'x' is not a valid floating point value";
+            << "y" << failure << "Выпрямленный ток: «x» — не число.";
         QTest::newRow("empty voltage")
             << "editE"
             << ""
             << "editU"
-            << "220" << failure << "'' is not a valid floating point value";
+            << "220" << failure << "Выпрямленное напряжение: «» — не число.";
         QTest::newRow("zero voltage") << "editE"
                                       << "0"
                                       << "editU"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stabilizer page through the window: reading and checking the seven inputs,
 // the three types, the header and the memo.
 #include "app_fixture.h"
@@ -111,13 +112,13 @@ private slots:
                 << 1 << QStringList{field, "-1"} << error << kNotPositive;
         }
         QTest::newRow("fractional frequency") << 0 << QStringList{"editS_F", "10,5"} << failure
-                                              << "'10,5' is not a valid integer value";
+                                              << "Рабочая частота: нужно целое число, введено «10,5».";
         QTest::newRow("conversion beats sign")
             << 0 << QStringList{"editS_UP", "x", "editS_E2", "-5"} << failure
-            << "'x' is not a valid floating point value";
+            << "Напряжение пульсаций: «x» — не число.";
         QTest::newRow("first failing field is named")
             << 0 << QStringList{"editS_Y0", "b", "editS_E1", "a"} << failure
-            << "'a' is not a valid floating point value";
+            << "Выходное напряжение: «a» — не число.";
         QTest::newRow("sign beats voltage check")
             << 2 << QStringList{"editS_A", "-0,1"} << error << kNotPositive;
         QTest::newRow("filter smoothing not positive")

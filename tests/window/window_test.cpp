@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as it starts: pages, lists, initial texts, places and fonts.
 #include "app_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading printed values back out of a report text, for table-driven checks.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Composition of a page's report: the header (title and input echo) and the
 // footer. Plain C++ on UTF-8 text with CR LF line ends.
 #pragma once

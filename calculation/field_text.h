@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The refusals of a field text that is not a number, in Russian and naming the
+// field, with the text quoted so that no character of it can break the message.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The text as it can be shown inside «…»: control characters (a line break, a
+// NUL, a tab ...) written as \n, \t, \0 or \xNN, and a very long text cut with "…".
+std::string QuotedFieldText(std::string_view text);
+
+// «Выпрямленный ток: «abc» — не число.»
+std::string NotANumberMessage(std::string_view caption, std::string_view text);
+
+// «Частота напряжения питания: нужно целое число, введено «50,5».»
+std::string NotWholeMessage(std::string_view caption, std::string_view text);

@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The whole "РАСЧЁТ" of each calculation, once, for every caller: the window, the
+// command line, sweeps, the simulation check, the fuzzers and the benchmarks.
+// Field texts and list selections in, one outcome out. Plain C++, no Qt.
+#pragma once
+
+#include "capacitive.h"
+#include "inductive.h"
+#include "quantity.h"
+#include "rectform.h"
+#include "rectifier_input.h"
+#include "stabilizer.h"
+#include "stabilizer_input.h"
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// The four calculations, in the order of the window's pages and sub-pages.
+enum class Calculation { Inductive, Capacitive, RectForm, Stabilizer };
+
+inline constexpr std::array<Calculation, 4> kCalculations = {
+    Calculation::Inductive, Calculation::Capacitive, Calculation::RectForm,
+    Calculation::Stabilizer};
+
+// The command line's name of a calculation: "inductive", "capacitive", "rectform",
+// "stabilizer".
+std::string_view CalculationName(Calculation c);
+std::optional<Calculation> CalculationNamed(std::string_view name);
+// A Russian title for lists: «Выпрямитель с индуктивной нагрузкой» ...
+std::string_view CalculationTitle(Calculation c);
+
+// An input field of a calculation as the window shows it.
+struct Field {
+    std::string_view key;     // the symbol: "U", "F", "E", "A", "P", "Q"; "E2", "E1", ...
+    std::string_view caption; // the window's caption: "Выпрямленный ток"
+    std::string_view unit;    // the window's unit label: "А"; empty when it has none
+    bool whole = false;       // converted as a whole number (the frequencies)
+    std::string_view initial; // the window's initial text: "0,03"
+};
+
+// The fields in the page's order (top to bottom): U F E A P for the rectifiers,
+// then Q (the duty ratio) for the rectangular supply; E2 E1 F UP YM Y0 A for the
+// stabilizer.
+std::span<const Field> Fields(Calculation c);
+// The index of the field with that key, if the calculation has one.
+std::optional<std::size_t> FieldIndex(Calculation c, std::string_view key);
+
+// What a user has set up for one calculation: the texts as typed and the lists.
+struct Request {
+    Calculation calculation = Calculation::Inductive;
+    int scheme = 0;   // index in the scheme list (the reaction's list for RectForm)
+    int reaction = 0; // RectForm: index in the load-reaction list
+    StabilizerType type = StabilizerType::StepDown;
+    std::vector<std::string> texts; // UTF-8, one per Fields(calculation), in that order
+    std::string separator = ",";    // the user's decimal separator
+};
+
+// The window's initial state: the initial texts, item 0 of every list.
+Request DefaultRequest(Calculation c);
+
+// The scheme list that `scheme` indexes (empty for the stabilizer), and the type
+// list.
+std::span<const std::string_view> SchemeList(const Request &request);
+// The selected scheme's text, or the stabilizer type's.
+std::string_view SchemeText(const Request &request);
+// Whether the selections are within their lists. Calculate expects them to be.
+bool SelectionsValid(const Request &request);
+
+// Asks a warning question: true goes on, false stops the calculation.
+class Confirmer {
+public:
+    virtual ~Confirmer() = default;
+    virtual bool Confirm(std::string_view warning) = 0;
+};
+
+// Answers every warning alike.
+class ConfirmAll : public Confirmer {
+public:
+    bool Confirm(std::string_view) override { return true; }
+};
+class ConfirmNone : public Confirmer {
+public:
+    bool Confirm(std::string_view) override { return false; }
+};
+
+enum class Verdict { Done, Refused, Declined };
+
+// Which box a refusal belongs in, as the window has always shown it.
+enum class RefusalBox {
+    Error,   // a check of the program: caption «Ошибка», no icon
+    Failure, // a text that is no number, a result that is not finite: the
+             // standard error box with the application's title and an error icon
+};
+
+// The calculation's own values beyond the printed ones (the winding resistance,
+// the cut-off angle ...), for callers such as the simulation check.
+using Internals = std::variant<std::monostate, InductiveResult, CapacitiveResult, RectFormResult,
+                               StabilizerCalculation>;
+
+struct Outcome {
+    Verdict verdict = Verdict::Refused;
+    // What was calculated: the request's selections.
+    Calculation calculation = Calculation::Inductive;
+    int scheme = 0;
+    int reaction = 0;
+    StabilizerType type = StabilizerType::StepDown;
+    // Refused: the message; Declined: the warning answered No.
+    std::string message;
+    RefusalBox box = RefusalBox::Error;
+    // Refused: the key of the field the refusal concerns, empty when none.
+    std::string_view field;
+    // The warnings asked and confirmed, in the order they were asked.
+    std::vector<std::string_view> warnings;
+
+    // Done (with Detail::Report): the page's header and result texts, CR LF.
+    std::string header;
+    std::string result;
+    // Done: every printed value, in report order.
+    std::vector<Quantity> quantities;
+    // The inputs as read (as far as they were read).
+    RectifierInput rectifier;
+    double dutyRatio = 0; // RectForm
+    StabilizerInput stabilizer;
+    Internals internals;
+
+    bool Done() const { return verdict == Verdict::Done; }
+    // The printed value with that key, if the report has it.
+    std::optional<double> Value(std::string_view key) const;
+};
+
+enum class Detail {
+    Report, // header and result text too, as the window shows them
+    Values, // the quantities alone, for sweeps
+};
+
+// The whole click: converts each field once (in the order the window always has),
+// runs the checks, asks each warning through `confirmer`, computes, and builds the
+// header and result. Never throws for any texts.
+Outcome Calculate(const Request &request, Confirmer &confirmer, Detail detail = Detail::Report);
+
+// The printed values of the request's scheme or type, in report order, with their
+// labels and decimals and no values: the columns of a sweep.
+std::vector<Quantity> Columns(const Request &request);
+
+// ---- Sweeps -------------------------------------------------------------------
+
+inline constexpr int kSweepMaxPoints = 100000;
+
+// The values of a sweep, or why the range is refused.
+struct SweepPlan {
+    std::size_t field = 0;      // index in Fields(calculation)
+    std::vector<double> values; // the input at each point, in order
+    std::string notice;         // said to the user beside the sweep (e.g. rounding), or empty
+    std::string refusal;        // non-empty: the range is refused, `values` is empty
+};
+
+// Plans a sweep of field `fieldKey` from `fromText` to `toText` (converted as the
+// field's texts are, with the request's separator) over `pointsText` points (2 to
+// kSweepMaxPoints), linearly or, with `log`, geometrically (both ends > 0).
+// A whole-number field takes whole ends and rounds the points between, dropping
+// repeats, and says so in `notice`.
+SweepPlan PlanSweep(const Request &request, std::string_view fieldKey, std::string_view fromText,
+                    std::string_view toText, std::string_view pointsText, bool log);
+
+struct SweepPoint {
+    double input = 0;
+    Verdict verdict = Verdict::Refused;
+    std::vector<double> values; // one per column when Done, else empty
+    std::vector<std::string_view> warnings;
+    std::string note; // the confirmed warnings, the declined warning or the refusal
+};
+
+struct SweepTable {
+    Field field;                   // the swept field
+    std::vector<Quantity> columns; // as Columns(request)
+    std::vector<SweepPoint> points;
+    bool stopped = false; // `progress` asked to stop; `points` holds those done
+};
+
+// Computes every point of the plan; each point is the request with the swept
+// field's text set to the point's value. Warnings are never asked: with
+// `confirmWarnings` they are taken as confirmed and noted, without it a point that
+// raises one is Declined. `progress`, when given, is called now and then with the
+// number of points done; returning false stops the sweep.
+SweepTable Sweep(const Request &request, const SweepPlan &plan, bool confirmWarnings,
+                 const std::function<bool(std::size_t)> &progress = {});
+
+// The shortest text that reads back as the same double, with a point.
+std::string ShortestText(double value);
+
+// The table as CSV (RFC 4180: comma-separated, CR LF, quoted where needed, UTF-8):
+// the swept field's caption with its unit, each column's label, «Примечание»; then a
+// row per point at full precision, a refused or declined point with empty cells.
+std::string SweepCsv(const SweepTable &table);
