@@ -67,7 +67,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 10
 BENCH_RUNS ?= 20
 
-.PHONY: test-sanitize fuzz-build fuzz fuzz-smoke bench
+.PHONY: test-sanitize fuzz-build fuzz fuzz-smoke bench accuracy-table
 
 $(SAN_DIR)/build.ninja:
 	cmake -S . -B $(SAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTIMBRAL_SANITIZE=ON \
@@ -122,3 +122,12 @@ package: deps
 	cmake --build $(PACKAGE_DIR) -j $(JOBS)
 	rm -f $(PACKAGE_DIR)/timbral_*.deb
 	cd $(PACKAGE_DIR) && cpack -G DEB
+
+# The README's table of how good the method is, measured by simulation: the
+# program's output replaces what stands between the table's two markers.
+accuracy-table: build
+	./$(BUILD_DIR)/simulation/tools/timbral_accuracy_table > $(BUILD_DIR)/accuracy-table.md
+	awk -v table=$(BUILD_DIR)/accuracy-table.md \
+		'/<!-- accuracy-table -->/ { print; while ((getline l < table) > 0) print l; skip = 1; next } \
+		 /<!-- \/accuracy-table -->/ { skip = 0 } !skip' README.md > README.md.new
+	mv README.md.new README.md
