@@ -56,6 +56,8 @@ clean:
 
 # ngspice's shared library and its header, for the simulation check.
 PACKAGES += libngspice0-dev
+# Qt Charts, for the simulation window's plot.
+PACKAGES += qt6-charts-dev
 
 # clang and its runtime libraries (libFuzzer, sanitizers) for the fuzz build.
 PACKAGES += clang libclang-rt-14-dev

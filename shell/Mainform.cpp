@@ -5,8 +5,10 @@
 #include "dialogs.h"
 #include "fields.h"
 #include "guard.h"
+#include "outcome_design.h"
 #include "report.h"
 #include "report_font.h"
+#include "simulation_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -105,6 +107,14 @@ QPlainTextEdit *MakeMemo(QWidget *parent, const char *name) {
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo->setTabChangesFocus(true);
     return memo;
+}
+
+// «Моделирование» at the same place on either page, beside «Выход».
+QPushButton *MakeSimulateButton(QWidget *page, const char *name) {
+    auto *button = Make<QPushButton>(page, name, 186, 394, 120, 29);
+    button->setText(QStringLiteral("Моделирование"));
+    button->setFont(PixelFont(kArial, 15));
+    return button;
 }
 
 // Tabs padded as narrowly as the classic look pads them, so that the three
@@ -258,6 +268,8 @@ void TApp::BuildWindow() {
     Wire(checkInputStabilizer, &QCheckBox::clicked, &TApp::checkInputStabilizerClick);
     Wire(btnPrint, &QPushButton::clicked, &TApp::btnPrintClick);
     Wire(btnExit, &QPushButton::clicked, &TApp::btnExitClick);
+    Wire(btnSimulate, &QPushButton::clicked, &TApp::btnSimulateClick);
+    Wire(btnSimulateStabilizer, &QPushButton::clicked, &TApp::btnSimulateStabilizerClick);
 }
 
 void TApp::BuildRectifierPage(QWidget *page) {
@@ -315,6 +327,9 @@ void TApp::BuildRectifierPage(QWidget *page) {
     editSkvazhnost->setFont(tabFont);
     editSkvazhnost->setText(Text(Fields(Calculation::RectForm).back().initial));
     btnRF = MakeCalcButton(tabRectForm, "btnRF", 168, 114);
+
+    // Beside «Выход», which the window draws over the pages.
+    btnSimulate = MakeSimulateButton(page, "btnSimulate");
 }
 
 void TApp::BuildStabilizerPage(QWidget *page) {
@@ -344,12 +359,14 @@ void TApp::BuildStabilizerPage(QWidget *page) {
     PageControl3->addTab(TabSheet3, QStringLiteral("Тип"));
     comboStabilizer = MakeList(TabSheet3, "comboStabilizer", 15, 23, 242, 24, 13, kStabilizerTypes);
     btnStabilizer = MakeCalcButton(TabSheet3, "btnStabilizer", 168, 67);
+
+    btnSimulateStabilizer = MakeSimulateButton(page, "btnSimulateStabilizer");
 }
 
 void TApp::SetTabOrder() {
     // Page by page, each container's controls in their order, as Tab walks them;
     // controls on pages not in front are skipped.
-    const std::array<QWidget *, 31> chain = {
+    const std::array<QWidget *, 33> chain = {
         PageControl1,
         PageControl2,
         comboScheme,
@@ -367,6 +384,7 @@ void TApp::SetTabOrder() {
         editP,
         memoRectifier,
         checkInputRectifier,
+        btnSimulate,
         editS_E2,
         editS_E1,
         editS_F,
@@ -379,6 +397,7 @@ void TApp::SetTabOrder() {
         comboStabilizer,
         btnStabilizer,
         checkInputStabilizer,
+        btnSimulateStabilizer,
         btnExit,
         btnPrint,
     };
@@ -529,4 +548,30 @@ void TApp::btnPrintClick(QObject *) {
 
 void TApp::btnExitClick(QObject *) {
     close();
+}
+
+void TApp::btnSimulateClick(QObject *) {
+    Simulate(LastRectifierOutcome());
+}
+
+void TApp::btnSimulateStabilizerClick(QObject *) {
+    Simulate(LastStabilizerOutcome());
+}
+
+void TApp::Simulate(const Outcome *outcome) {
+    const std::optional<Design> design = outcome ? DesignOf(*outcome) : std::nullopt;
+    if (!design) {
+        ShowError(QStringLiteral("Сначала выполните расчёт"));
+        return;
+    }
+    QString title = Text(CalculationTitle(outcome->calculation));
+    Request request = DefaultRequest(outcome->calculation);
+    request.scheme = outcome->scheme;
+    request.reaction = outcome->reaction;
+    request.type = outcome->type;
+    if (SelectionsValid(request))
+        title += QStringLiteral(": ") + Text(SchemeText(request));
+    if (!simulationWindow)
+        simulationWindow = new SimulationWindow(this);
+    simulationWindow->Check(*design, title);
 }

@@ -18,6 +18,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class SimulationWindow;
 
 class TApp : public QWidget {
     Q_OBJECT
@@ -52,6 +53,12 @@ public:
     void checkInputStabilizerClick(QObject *Sender);
     void btnPrintClick(QObject *Sender);
     void btnExitClick(QObject *Sender);
+    // «Моделирование»: the page's last calculation checked by simulation.
+    void btnSimulateClick(QObject *Sender);
+    void btnSimulateStabilizerClick(QObject *Sender);
+
+    // The simulation window, once a check has been asked for.
+    SimulationWindow *Simulation() const { return simulationWindow; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -70,6 +77,7 @@ private:
     void RefreshMemo(QPlainTextEdit *memo, const QCheckBox *check, const QString &header,
                      const QString &result);
     void PrintText(QString text);
+    void Simulate(const Outcome *outcome);
 
     QString resultRectifier;
     QString headerRectifier;
@@ -77,6 +85,7 @@ private:
     QString headerStabilizer;
     std::optional<Outcome> lastRectifier;
     std::optional<Outcome> lastStabilizer;
+    SimulationWindow *simulationWindow = nullptr; // owned as a child window
 
     // Controls on the window itself, over the page control.
     QTabWidget *PageControl1 = nullptr;
@@ -111,6 +120,7 @@ private:
     QComboBox *comboSchemeRF = nullptr;
     QLineEdit *editSkvazhnost = nullptr;
     QPushButton *btnRF = nullptr;
+    QPushButton *btnSimulate = nullptr;
 
     // Stabilizer page.
     QLineEdit *editS_E2 = nullptr;
@@ -126,6 +136,7 @@ private:
     QWidget *TabSheet3 = nullptr;
     QComboBox *comboStabilizer = nullptr;
     QPushButton *btnStabilizer = nullptr;
+    QPushButton *btnSimulateStabilizer = nullptr;
 };
 
 // The main window, while it exists.

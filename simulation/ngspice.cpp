@@ -191,9 +191,21 @@ bool HasError(Session &s) {
 void Halt(Session &s) {
     Command(s, "bg_halt");
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((s.thread == Thread::Running || s.api.running()) &&
+    while ((s.thread != Thread::Ended || s.api.running()) &&
            std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// bg_run returns before its thread has begun; until then neither a halt nor the
+// removal of the circuit may come. False when it never begins.
+bool WaitForStart(Session &s) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (s.thread == Thread::NotStarted) {
+        if (std::chrono::steady_clock::now() > until || s.exited)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
 }
 
 } // namespace
@@ -248,6 +260,11 @@ TransientResult RunTransient(const TransientRun &run) {
 
     const Clock::time_point start = Clock::now();
     Command(s, "bg_run");
+    if (!WaitForStart(s)) {
+        result.end = TransientResult::End::Failed;
+        result.error = Errors(s);
+        return result;
+    }
     bool halted = false;
     for (;;) {
         if (s.thread == Thread::Ended)
@@ -274,12 +291,6 @@ TransientResult RunTransient(const TransientRun &run) {
         if (elapsed > run.wallSeconds) {
             halt(TransientResult::End::WallTime);
             break;
-        }
-        // The thread never started: the analysis was refused.
-        if (s.thread == Thread::NotStarted && elapsed > 5) {
-            result.end = TransientResult::End::Failed;
-            result.error = Errors(s);
-            return result;
         }
         if (run.onPoll) {
             std::vector<double> last;
