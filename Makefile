@@ -15,6 +15,9 @@ PACKAGES := build-essential cmake ninja-build pkg-config \
 	libgtest-dev libbenchmark-dev \
 	cups cups-bsd printer-driver-cups-pdf poppler-utils
 
+# Qt SVG: the help's drawings and the vector icons, sharp at any screen scale.
+PACKAGES += qt6-svg-dev libqt6svg6
+
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # The Debian package (make package) and its check: CPack's DEB generator with

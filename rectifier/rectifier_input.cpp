@@ -8,12 +8,10 @@ bool RectifierInputPositive(const RectifierInput &in) {
 std::vector<std::string_view> RectifierWarnings(const RectifierInput &in) {
     std::vector<std::string_view> warnings;
     if (in.E < 3)
-        warnings.push_back(
-            "Выходное напряжение < 3 В.\nТочность расчета снижается.\n\nПродолжить?");
+        warnings.push_back(kLowVoltageWarning);
     if (in.E * in.A > 500)
-        warnings.push_back(
-            "Выходная мощность превышает 500 Вт.\nТочность расчета снижается.\n\nПродолжить?");
+        warnings.push_back(kHighPowerWarning);
     if (in.F > 5000)
-        warnings.push_back("Частота > 5 кГц. Точность расчета снижается.\n\nПродолжить?");
+        warnings.push_back(kHighFrequencyWarning);
     return warnings;
 }

@@ -16,6 +16,15 @@ struct RectifierInput {
 inline constexpr std::string_view kRectifierNotPositive =
     "Входные данные должны быть\nположительными числами!";
 
+// The three warnings, each asking whether to go on although the method is less
+// accurate there.
+inline constexpr std::string_view kLowVoltageWarning =
+    "Выходное напряжение < 3 В.\nТочность расчета снижается.\n\nПродолжить?";
+inline constexpr std::string_view kHighPowerWarning =
+    "Выходная мощность превышает 500 Вт.\nТочность расчета снижается.\n\nПродолжить?";
+inline constexpr std::string_view kHighFrequencyWarning =
+    "Частота > 5 кГц. Точность расчета снижается.\n\nПродолжить?";
+
 // True when all five inputs are strictly positive.
 bool RectifierInputPositive(const RectifierInput &in);
 

@@ -3,29 +3,34 @@
 
 #include "date.h"
 #include "dialogs.h"
+#include "field_hints.h"
 #include "fields.h"
 #include "guard.h"
+#include "help_window.h"
 #include "outcome_design.h"
 #include "report.h"
 #include "report_font.h"
 #include "simulation_window.h"
+#include "tips.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPixmap>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string_view>
@@ -104,7 +109,7 @@ QPlainTextEdit *MakeMemo(QWidget *parent, const char *name) {
     auto *memo = Make<QPlainTextEdit>(parent, name, 352, 39, 409, 330);
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     memo->setTabChangesFocus(true);
     return memo;
 }
@@ -159,24 +164,43 @@ public:
     bool Confirm(std::string_view warning) override { return AskWarning(Text(warning)); }
 };
 
-// A printer, drawn rather than loaded so that the button needs no file.
+// The desktop theme's printer, or the project's own drawing: both are vector, so
+// the button stays sharp at any scale.
 QIcon PrinterIcon() {
     const QIcon themed = QIcon::fromTheme(QStringLiteral("document-print"));
     if (!themed.isNull())
         return themed;
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setPen(QColor(40, 40, 40));
-    painter.setBrush(Qt::white);
-    painter.drawRect(4, 1, 7, 5); // paper going in
-    painter.setBrush(QColor(150, 150, 150));
-    painter.drawRect(1, 6, 13, 6); // body
-    painter.setBrush(Qt::white);
-    painter.drawRect(4, 10, 7, 5); // paper coming out
-    painter.setPen(QColor(0, 160, 0));
-    painter.drawPoint(12, 8);
-    return QIcon(pixmap);
+    return QIcon(QStringLiteral(":/icons/printer.svg"));
+}
+
+// Paints a field's hint: a coloured frame and the reason after the field's own
+// tooltip; the level stays in the "hint" property.
+void PaintHint(QLineEdit *edit, const FieldHint &hint) {
+    const char *level = "";
+    if (hint.level == HintLevel::Invalid)
+        level = "invalid";
+    else if (hint.level == HintLevel::Suspicious)
+        level = "suspicious";
+    const QString tip = edit->property("plainToolTip").toString();
+    edit->setToolTip(hint.reason.empty()
+                         ? tip
+                         : tip + QStringLiteral("\n\n") + QString::fromStdString(hint.reason));
+    if (edit->property("hint").toString() == QLatin1String(level))
+        return;
+    edit->setProperty("hint", QLatin1String(level));
+    // A style sheet of its own only while marked: an unmarked field keeps the
+    // style's native frame.
+    if (hint.level == HintLevel::Invalid)
+        edit->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid #d01c1c; }"));
+    else if (hint.level == HintLevel::Suspicious)
+        edit->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid #e69500; }"));
+    else
+        edit->setStyleSheet(QString());
+}
+
+void SetItemTips(QComboBox *combo, std::span<const std::string_view> tips) {
+    for (int i = 0; i < combo->count() && i < static_cast<int>(tips.size()); ++i)
+        combo->setItemData(i, Text(tips[static_cast<std::size_t>(i)]), Qt::ToolTipRole);
 }
 
 // The memo's text with the CR LF line ends of the report texts.
@@ -202,11 +226,15 @@ TApp::TApp(QWidget *parent) : QWidget(parent) {
     setAutoFillBackground(true);
 
     BuildWindow();
+    // The designed size is the least: the controls are placed for it.
+    setMinimumSize(kClientWidth, kClientHeight);
     resize(kClientWidth, kClientHeight);
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
     FormCreate(this);
+    // Typing starts in the first field, where Tab's walk starts.
+    editU->setFocus();
 }
 
 TApp::~TApp() {
@@ -256,7 +284,9 @@ void TApp::BuildWindow() {
     StaticText2->setFont(smallFont);
     editDeveloper = Make<QLineEdit>(this, "editDeveloper", 584, 426, 183, 24);
 
+    AddHelpButtons();
     SetTabOrder();
+    SetToolTips();
 
     Wire(btnInductive, &QPushButton::clicked, &TApp::btnInductiveClick);
     Wire(btnCapacity, &QPushButton::clicked, &TApp::btnCapacityClick);
@@ -270,6 +300,7 @@ void TApp::BuildWindow() {
     Wire(btnExit, &QPushButton::clicked, &TApp::btnExitClick);
     Wire(btnSimulate, &QPushButton::clicked, &TApp::btnSimulateClick);
     Wire(btnSimulateStabilizer, &QPushButton::clicked, &TApp::btnSimulateStabilizerClick);
+    WireComfort();
 }
 
 void TApp::BuildRectifierPage(QWidget *page) {
@@ -363,48 +394,217 @@ void TApp::BuildStabilizerPage(QWidget *page) {
     btnSimulateStabilizer = MakeSimulateButton(page, "btnSimulateStabilizer");
 }
 
-void TApp::SetTabOrder() {
-    // Page by page, each container's controls in their order, as Tab walks them;
-    // controls on pages not in front are skipped.
-    const std::array<QWidget *, 33> chain = {
-        PageControl1,
-        PageControl2,
-        comboScheme,
-        btnInductive,
-        comboSchemeC,
-        btnCapacity,
-        comboSchemeRF,
-        btnRF,
-        comboReaction,
-        editSkvazhnost,
+std::vector<QWidget *> TApp::TabChain() const {
+    // On every page and sub-page: the fields from top to bottom, the lists, «РАСЧЁТ»,
+    // the check box, the memo, «Моделирование» and «Печать». One chain serves all of
+    // them, since Tab skips the controls of the pages not in front; the tab bars and
+    // the tool buttons come last.
+    return {
         editU,
         editF,
         editE,
         editA,
         editP,
-        memoRectifier,
+        editSkvazhnost,
+        comboScheme,
+        btnInductive,
+        comboSchemeC,
+        btnCapacity,
+        comboReaction,
+        comboSchemeRF,
+        btnRF,
         checkInputRectifier,
+        memoRectifier,
         btnSimulate,
         editS_E2,
         editS_E1,
         editS_F,
         editS_UP,
         editS_YM,
-        memoStabilizer,
         editS_Y0,
         editS_A,
-        PageControl3,
         comboStabilizer,
         btnStabilizer,
         checkInputStabilizer,
+        memoStabilizer,
         btnSimulateStabilizer,
-        btnExit,
         btnPrint,
+        editZakaz,
+        editDeveloper,
+        btnExit,
+        PageControl1->findChild<QTabBar *>(),
+        PageControl2->findChild<QTabBar *>(),
+        PageControl3->findChild<QTabBar *>(),
+        btnHelp,
+        btnAbout,
     };
+}
+
+void TApp::SetTabOrder() {
+    const std::vector<QWidget *> chain = TabChain();
     for (std::size_t i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
-    setTabOrder(btnPrint, editZakaz);
-    setTabOrder(editZakaz, editDeveloper);
+}
+
+bool TApp::focusNextPrevChild(bool next) {
+    // Qt's focus chain strays into the memos' scroll bars and the pages not in
+    // front; Tab walks the chain itself, over the controls that can take it.
+    std::vector<QWidget *> stops;
+    for (QWidget *widget : TabChain())
+        if (widget && widget->isVisible() && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus))
+            stops.push_back(widget);
+    const QWidget *current = focusWidget();
+    const auto at = std::find_if(stops.begin(), stops.end(), [current](const QWidget *stop) {
+        return current && (stop == current || stop->isAncestorOf(current));
+    });
+    if (at == stops.end())
+        return QWidget::focusNextPrevChild(next);
+    const std::size_t count = stops.size();
+    std::size_t index = static_cast<std::size_t>(at - stops.begin());
+    index = next ? (index + 1) % count : (index + count - 1) % count;
+    stops[index]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void TApp::SetToolTips() {
+    for (const ControlTip &control : ControlTips()) {
+        QWidget *widget = findChild<QWidget *>(QLatin1String(control.objectName));
+        if (!widget)
+            continue;
+        widget->setToolTip(Text(control.tip));
+        // The hints add their reason after it.
+        widget->setProperty("plainToolTip", widget->toolTip());
+    }
+    SetItemTips(comboScheme, InductiveSchemeTips());
+    SetItemTips(comboSchemeC, CapacitiveSchemeTips());
+    SetItemTips(comboReaction, RectFormReactionTips());
+    SetItemTips(comboSchemeRF,
+                RectFormSchemeTips(RectFormInductive(comboReaction->currentIndex())));
+    SetItemTips(comboStabilizer, StabilizerTypeTips());
+}
+
+void TApp::AddHelpButtons() {
+    auto *row = static_cast<QHBoxLayout *>(toolRow->layout());
+    btnHelp = new QPushButton(QStringLiteral("?"), toolRow);
+    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    btnHelp->setToolTip(QStringLiteral("Справка: что считает каждый расчёт, его входные данные, "
+                                       "результаты, формулы и схемы (F1)"));
+    btnAbout = new QPushButton(QStringLiteral("О программе"), toolRow);
+    btnAbout->setObjectName(QStringLiteral("btnAbout"));
+    btnAbout->setToolTip(QStringLiteral("Версия и лицензия программы"));
+    for (QPushButton *button : {btnHelp, btnAbout}) {
+        button->setFont(PixelFont(kSansSerif, 11));
+        button->setAutoDefault(false);
+        row->addWidget(button);
+    }
+    btnHelp->setFixedWidth(btnHelp->sizeHint().height() + 4);
+    connect(btnHelp, &QPushButton::clicked, this, [this] { ShowHelp(QString()); });
+    connect(btnAbout, &QPushButton::clicked, this, [this] { ShowAbout(); });
+    // F1 opens the help at the entry of the control that has the focus.
+    auto *f1 = new QShortcut(QKeySequence::HelpContents, this);
+    f1->setContext(Qt::WindowShortcut);
+    connect(f1, &QShortcut::activated, this, [this] {
+        QWidget *widget = focusWidget();
+        // A tab bar or a list's inner parts have no name of ours: take the
+        // nearest named control around them.
+        while (widget && widget != this &&
+               (widget->objectName().isEmpty() || widget->objectName().startsWith("qt_")))
+            widget = widget->parentWidget();
+        ShowHelp(widget && widget != this ? widget->objectName() : QString());
+    });
+}
+
+void TApp::ShowHelp(const QString &anchor) {
+    if (!helpWindow)
+        helpWindow = new HelpWindow(this);
+    helpWindow->ShowAt(anchor);
+}
+
+void TApp::ShowAbout() {
+    auto *box = new QMessageBox(this);
+    box->setObjectName(QStringLiteral("aboutBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(QStringLiteral("О программе"));
+    box->setIconPixmap(QIcon(QStringLiteral(":/icons/timbral.svg")).pixmap(64, 64));
+    box->setTextFormat(Qt::RichText);
+    box->setText(AboutText());
+    box->setStandardButtons(QMessageBox::Ok);
+    box->open();
+}
+
+QPushButton *TApp::CalcButtonInView() const {
+    if (PageControl1->currentWidget() == TabSheet2)
+        return btnStabilizer;
+    const QWidget *page = PageControl2->currentWidget();
+    if (page == tabCapacity)
+        return btnCapacity;
+    if (page == tabRectForm)
+        return btnRF;
+    return btnInductive;
+}
+
+void TApp::WireComfort() {
+    const std::array<QLineEdit *, 15> edits = {
+        editU,   editF,    editE,    editA,    editP,   editSkvazhnost, editS_E2,      editS_E1,
+        editS_F, editS_UP, editS_YM, editS_Y0, editS_A, editZakaz,      editDeveloper,
+    };
+    // Enter in any field runs the calculation of the sub-page in view.
+    for (QLineEdit *edit : edits)
+        connect(edit, &QLineEdit::returnPressed, this, [this] { CalcButtonInView()->click(); });
+    // While the full report is shown, its footer follows the customer and the
+    // developer as they are typed.
+    for (QLineEdit *edit : {editZakaz, editDeveloper})
+        connect(edit, &QLineEdit::textEdited, this, [this] {
+            Guarded([this] {
+                if (checkInputRectifier->isChecked())
+                    checkInputRectifierClick(nullptr);
+                if (checkInputStabilizer->isChecked())
+                    checkInputStabilizerClick(nullptr);
+            });
+        });
+    // Hints follow the fields as they change, and the type for the voltages.
+    for (const Calculation c : {Calculation::RectForm, Calculation::Stabilizer})
+        for (QLineEdit *edit : FieldEdits(c))
+            connect(edit, &QLineEdit::textChanged, this, [this] { UpdateHints(); });
+    connect(comboStabilizer, &QComboBox::currentIndexChanged, this, [this] { UpdateHints(); });
+    UpdateHints();
+}
+
+namespace {
+
+// The texts of `edits`, in a fixed array of views over `storage`.
+template <std::size_t N>
+std::array<std::string_view, N> FieldTexts(const std::vector<QLineEdit *> &edits,
+                                           std::array<std::string, N> &storage) {
+    std::array<std::string_view, N> views;
+    for (std::size_t i = 0; i < N && i < edits.size(); ++i) {
+        storage[i] = edits[i]->text().toStdString();
+        views[i] = storage[i];
+    }
+    return views;
+}
+
+} // namespace
+
+void TApp::UpdateHints() {
+    // The hints take the fields in the calculations' order: the rectangular-supply
+    // calculation has all six of the rectifier page.
+    const std::string separator = UserDecimalSeparator().toStdString();
+    const std::vector<QLineEdit *> rectifier = FieldEdits(Calculation::RectForm);
+    std::array<std::string, kRectifierFieldCount> rectifierTexts;
+    const RectifierHints rectifierHints =
+        HintRectifierFields(FieldTexts(rectifier, rectifierTexts), separator);
+    for (std::size_t i = 0; i < rectifier.size() && i < rectifierHints.size(); ++i)
+        PaintHint(rectifier[i], rectifierHints[i]);
+
+    const std::vector<QLineEdit *> stabilizer = FieldEdits(Calculation::Stabilizer);
+    std::array<std::string, kStabilizerFieldCount> stabilizerTexts;
+    const StabilizerHints stabilizerHints = HintStabilizerFields(
+        FieldTexts(stabilizer, stabilizerTexts),
+        static_cast<StabilizerType>(comboStabilizer->currentIndex()), separator);
+    for (std::size_t i = 0; i < stabilizer.size() && i < stabilizerHints.size(); ++i)
+        PaintHint(stabilizer[i], stabilizerHints[i]);
 }
 
 template <class Control, class Signal>
@@ -416,6 +616,22 @@ void TApp::Wire(Control *control, Signal signal, void (TApp::*handler)(QObject *
 void TApp::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     PageControl1->setGeometry(rect());
+    PlaceGrowingControls();
+}
+
+void TApp::PlaceGrowingControls() {
+    // The room beyond the designed size goes to the memos, to the right and down;
+    // «Печать» keeps to the memo's right edge, the customer and developer row to
+    // its bottom edge (the developer to its right edge as well).
+    const int dx = std::max(0, width() - kClientWidth);
+    const int dy = std::max(0, height() - kClientHeight);
+    for (QPlainTextEdit *memo : {memoRectifier, memoStabilizer})
+        memo->setGeometry(352, 39, 409 + dx, 330 + dy);
+    btnPrint->move(677 + dx, 36);
+    StaticText1->move(354, 405 + dy);
+    editZakaz->move(356, 426 + dy);
+    StaticText2->move(583 + dx, 405 + dy);
+    editDeveloper->move(584 + dx, 426 + dy);
 }
 
 void TApp::FormCreate(QObject *) {
@@ -479,6 +695,13 @@ void TApp::RunCalculation(Calculation c) {
             ShowError(Text(outcome.message));
         else
             ShowFailure(Text(outcome.message));
+        // The cursor goes to the field the refusal concerns, its text selected,
+        // ready to be typed over.
+        if (const std::optional<std::size_t> index = FieldIndex(c, outcome.field)) {
+            QLineEdit *edit = FieldEdits(c).at(*index);
+            edit->setFocus(Qt::OtherFocusReason);
+            edit->selectAll();
+        }
         return;
     }
     // The header is stored before the result, and the memo changes last.
@@ -509,6 +732,8 @@ void TApp::comboReactionChange(QObject *) {
     for (const std::string_view scheme :
          RectFormSchemes(RectFormInductive(comboReaction->currentIndex())))
         comboSchemeRF->addItem(Text(scheme));
+    SetItemTips(comboSchemeRF,
+                RectFormSchemeTips(RectFormInductive(comboReaction->currentIndex())));
     comboSchemeRF->setCurrentIndex(0);
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+class HelpWindow;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -60,14 +61,35 @@ public:
     // The simulation window, once a check has been asked for.
     SimulationWindow *Simulation() const { return simulationWindow; }
 
+    // The help window, created on first use; nullptr until then.
+    HelpWindow *Help() const { return helpWindow; }
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void BuildWindow();
     void BuildRectifierPage(QWidget *page);
     void BuildStabilizerPage(QWidget *page);
     void SetTabOrder();
+    // The order in which Tab walks the controls, over every page.
+    std::vector<QWidget *> TabChain() const;
+    // Tooltips of every control and list item.
+    void SetToolTips();
+    // Enter in an input field, the live footer, the hints as the user types.
+    void WireComfort();
+    // «?» and «О программе» at the end of the tool row; F1.
+    void AddHelpButtons();
+    // Opens the help at the entry named `anchor` (an objectName), or at its top.
+    void ShowHelp(const QString &anchor);
+    void ShowAbout();
+    // The «РАСЧЁТ» button of the sub-page in view.
+    QPushButton *CalcButtonInView() const;
+    // Repaints the frames and tooltips of the hints of both pages.
+    void UpdateHints();
+    // Places the memos and the controls that follow their right and bottom edges.
+    void PlaceGrowingControls();
     template <class Control, class Signal>
     void Wire(Control *control, Signal signal, void (TApp::*handler)(QObject *));
 
@@ -99,6 +121,9 @@ private:
     QLineEdit *editDeveloper = nullptr;
     // Tool buttons in the corner of PageControl1's tab bar.
     QWidget *toolRow = nullptr;
+    QPushButton *btnHelp = nullptr;
+    QPushButton *btnAbout = nullptr;
+    HelpWindow *helpWindow = nullptr;
 
     // Rectifier page.
     QLineEdit *editU = nullptr;

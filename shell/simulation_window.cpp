@@ -52,9 +52,14 @@ SimulationWindow::SimulationWindow(QWidget *parent) : QWidget(parent, Qt::Window
     comboSimulationDiodes->addItem(QStringLiteral("кремниевые диоды"));
     btnSimulationRun = new QPushButton(QStringLiteral("Моделировать"), this);
     btnSimulationRun->setObjectName(QStringLiteral("btnSimulationRun"));
+    comboSimulationDiodes->setToolTip(
+        QStringLiteral("Диоды метода проверяют его арифметику, кремниевые показывают, что даст "
+                       "схема на обычных диодах."));
+    btnSimulationRun->setToolTip(QStringLiteral("Смоделировать схему ещё раз."));
     btnSimulationStop = new QPushButton(QStringLiteral("Стоп"), this);
     btnSimulationStop->setObjectName(QStringLiteral("btnSimulationStop"));
     btnSimulationStop->setEnabled(false);
+    btnSimulationStop->setToolTip(QStringLiteral("Остановить моделирование."));
     progressSimulation = new QProgressBar(this);
     progressSimulation->setObjectName(QStringLiteral("progressSimulation"));
     progressSimulation->setRange(0, 100);

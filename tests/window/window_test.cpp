@@ -146,7 +146,8 @@ private slots:
             QCOMPARE(metrics.horizontalAdvance(QStringLiteral("ЖЖЖЖ")),
                      metrics.horizontalAdvance(QStringLiteral("iiii")));
             QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
-            QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+            // A line wider than the memo scrolls sideways with a bar of its own.
+            QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
             QVERIFY(!memo->isReadOnly());
         }
     }
@@ -158,20 +159,30 @@ private slots:
         }
     }
 
-    void resizeMovesOnlyThePageControl() {
+    void resizeGivesTheRoomToTheMemos() {
         const QRect exit = Find<QWidget>("btnExit")->geometry();
-        const QRect memo = Find<QWidget>("memoRectifier")->geometry();
+        const QRect edit = Find<QWidget>("editP")->geometry();
         app->resize(1000, 600);
         QCOMPARE(Find<QWidget>("PageControl1")->geometry(), QRect(0, 0, 1000, 600));
         QCOMPARE(Find<QWidget>("btnExit")->geometry(), exit);
-        QCOMPARE(Find<QWidget>("memoRectifier")->geometry(), memo);
+        QCOMPARE(Find<QWidget>("editP")->geometry(), edit);
+        // The memo takes the new room to the right and down.
+        QCOMPARE(Find<QWidget>("memoRectifier")->geometry(), QRect(352, 39, 409 + 208, 330 + 133));
     }
 
     void tabWalksTheFieldsInOrder() {
         QLineEdit *u = Find<QLineEdit>("editU");
         QVERIFY(u->nextInFocusChain() != nullptr);
-        const char *const order[] = {
-            "editU", "editF", "editE", "editA", "editP", "memoRectifier", "checkInputRectifier"};
+        // The fields top to bottom, each sub-page's list and «РАСЧЁТ», the check
+        // box, then the memo.
+        const char *const order[] = {"editU",         "editF",
+                                     "editE",         "editA",
+                                     "editP",         "editSkvazhnost",
+                                     "comboScheme",   "btnInductive",
+                                     "comboSchemeC",  "btnCapacity",
+                                     "comboReaction", "comboSchemeRF",
+                                     "btnRF",         "checkInputRectifier",
+                                     "memoRectifier"};
         QWidget *widget = u;
         for (std::size_t i = 1; i < std::size(order); ++i) {
             do
