@@ -103,7 +103,8 @@ fuzz-smoke: fuzz-build
 $(BENCH_DIR)/build.ninja:
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTIMBRAL_BUILD_TESTS=OFF
 
-# One click of each calculation, then start-up time and memory beside a bare window.
+# One click of each calculation, then start-up time and memory beside a bare window,
+# then the command line beside its floor, then the window through the front end.
 bench: deps $(BENCH_DIR)/build.ninja
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target benchmarks
 	./$(BENCH_DIR)/bench/clicks_bench --benchmark_min_warmup_time=0.2 \
@@ -111,6 +112,16 @@ bench: deps $(BENCH_DIR)/build.ninja
 	./$(BENCH_DIR)/bench/simulation_bench
 	./$(BENCH_DIR)/bench/startup_runner ./$(BENCH_DIR)/bench/startup_app \
 		./$(BENCH_DIR)/bench/startup_bare $(BENCH_RUNS)
+	./$(BENCH_DIR)/bench/cli_runner ./$(BENCH_DIR)/shell/timbral ./$(BENCH_DIR)/bench/cli_floor \
+		$(BENCH_RUNS)
+	@# The window started through the front end beside the window program itself: a
+	@# copy of the front end whose sibling timbral-window is the probed window.
+	rm -rf $(BENCH_DIR)/front-end && mkdir -p $(BENCH_DIR)/front-end
+	cp $(BENCH_DIR)/shell/timbral $(BENCH_DIR)/front-end/timbral
+	ln -s ../bench/startup_app $(BENCH_DIR)/front-end/timbral-window
+	./$(BENCH_DIR)/bench/startup_runner ./$(BENCH_DIR)/front-end/timbral \
+		./$(BENCH_DIR)/bench/startup_app $(BENCH_RUNS) "through timbral" "window program" \
+		"the front end adds next to nothing to the window's start"
 
 # The Debian package: a Release build of its own with the tests left out, then
 # CPack's DEB generator. The .deb lands in $(PACKAGE_DIR)/; packaging/check-package

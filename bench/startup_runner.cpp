@@ -4,7 +4,10 @@
 // start of the process to the window shown, to the end of the process, and the
 // peak resident memory.
 //
-//   startup_runner <startup_app> <startup_bare> [runs]
+//   startup_runner <startup_app> <startup_bare> [runs] [label label target]
+//
+// The labels and the target line name the two programs otherwise (make bench also
+// starts the window through the front end beside the window program itself).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -171,11 +174,14 @@ int main(int argc, char *argv[]) {
                 "medians of %d starts each, alternating:\n\n",
                 controls, runs);
     std::printf("  %-22s %12s %12s %14s\n", "", "to shown, ms", "to exit, ms", "peak RSS, MiB");
-    std::printf("  %-22s %12.1f %12.1f %14.1f\n", "timbral (TApp)", a.shownMs, a.exitMs, a.rssMiB);
-    std::printf("  %-22s %12.1f %12.1f %14.1f\n", "bare Qt window", b.shownMs, b.exitMs, b.rssMiB);
+    const bool named = argc > 6;
+    const char *labelA = named ? argv[4] : "timbral (TApp)";
+    const char *labelB = named ? argv[5] : "bare Qt window";
+    std::printf("  %-22s %12.1f %12.1f %14.1f\n", labelA, a.shownMs, a.exitMs, a.rssMiB);
+    std::printf("  %-22s %12.1f %12.1f %14.1f\n", labelB, b.shownMs, b.exitMs, b.rssMiB);
     std::printf("  %-22s %12.2f %12.2f %14.2f\n", "ratio", a.shownMs / b.shownMs,
                 a.exitMs / b.exitMs, a.rssMiB / b.rssMiB);
-    std::printf("\n  target: to shown within 1.3 times the bare window\n");
+    std::printf("\n  target: %s\n", named ? argv[6] : "to shown within 1.3 times the bare window");
     std::remove(kErrorLog.c_str());
     return 0;
 }

@@ -592,11 +592,23 @@ SweepTable Sweep(const Request &request, const SweepPlan &plan, bool confirmWarn
     return table;
 }
 
-std::string ShortestText(double value) {
+namespace {
+
+// ShortestText appended in place: a long sweep writes hundreds of thousands of
+// numbers, and a string of its own for each costs more than the conversion.
+void AppendShortest(std::string &text, double value) {
     std::array<char, 32> buffer;
     const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     (void)ec; // 32 characters hold the shortest form of every double
-    return std::string(buffer.data(), end);
+    text.append(buffer.data(), end);
+}
+
+} // namespace
+
+std::string ShortestText(double value) {
+    std::string text;
+    AppendShortest(text, value);
+    return text;
 }
 
 std::string SweepCsv(const SweepTable &table) {
@@ -612,12 +624,14 @@ std::string SweepCsv(const SweepTable &table) {
         AppendCsvCell(csv, column.label);
     }
     csv += ",Примечание\r\n";
+    // About 20 characters a cell at full precision.
+    csv.reserve(csv.size() + table.points.size() * (table.columns.size() + 2) * 20);
     for (const SweepPoint &p : table.points) {
-        csv += ShortestText(p.input);
+        AppendShortest(csv, p.input);
         for (std::size_t c = 0; c < table.columns.size(); ++c) {
             csv += ',';
             if (c < p.values.size())
-                csv += ShortestText(p.values[c]);
+                AppendShortest(csv, p.values[c]);
         }
         csv += ',';
         AppendCsvCell(csv, p.note);

@@ -1,0 +1,442 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "command_line.h"
+
+#include "date.h"
+#include "json_report.h"
+#include "names.h"
+#include "report.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <charconv>
+#include <exception>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kProgram = "timbral";
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+template <std::size_t N>
+std::optional<int> IndexOf(const std::array<std::string_view, N> &names, std::string_view name) {
+    const auto at = std::find(names.begin(), names.end(), name);
+    if (at == names.end())
+        return std::nullopt;
+    return static_cast<int>(at - names.begin());
+}
+
+// Digits only, as a count is written; no sign, no blanks.
+std::optional<long long> Count(std::string_view text) {
+    if (text.empty() || text.size() > 12)
+        return std::nullopt;
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.front() == '-' ||
+        text.front() == '+')
+        return std::nullopt;
+    return value;
+}
+
+template <std::size_t N> std::string Alternatives(const std::array<std::string_view, N> &names) {
+    std::string text;
+    for (std::string_view name : names) {
+        if (!text.empty())
+            text += '|';
+        text += name;
+    }
+    return text;
+}
+
+std::string Quoted(std::string_view text) {
+    return "«" + std::string(text) + "»";
+}
+
+class Parser {
+public:
+    explicit Parser(std::span<const std::string_view> args) : args_(args) {}
+
+    std::variant<Invocation, UsageError> Parse() {
+        for (std::string_view arg : args_) {
+            if (arg == "--help")
+                return Action(Invocation::Action::Help);
+            if (arg == "--version")
+                return Action(Invocation::Action::Version);
+        }
+        // The calculation is the first word that is no option; options may come
+        // before it.
+        const auto name = std::find_if(args_.begin(), args_.end(),
+                                       [](std::string_view arg) { return !StartsWith(arg, "-"); });
+        if (name == args_.end())
+            return UsageError{"не указан расчёт: inductive, capacitive, rectform или stabilizer"};
+        const std::optional<Calculation> calculation = CalculationNamed(*name);
+        if (!calculation)
+            return UsageError{"неизвестный расчёт " + Quoted(*name) +
+                              ": нужен inductive, capacitive, rectform или stabilizer"};
+        invocation_.request = DefaultRequest(*calculation);
+        for (auto arg = args_.begin(); arg != args_.end(); ++arg) {
+            if (arg == name)
+                continue;
+            if (std::optional<std::string> reason = Argument(*arg))
+                return UsageError{*std::move(reason)};
+        }
+        if (std::optional<std::string> reason = Finish())
+            return UsageError{*std::move(reason)};
+        return std::move(invocation_);
+    }
+
+private:
+    Invocation Action(Invocation::Action action) {
+        Invocation invocation;
+        invocation.action = action;
+        return invocation;
+    }
+
+    Calculation Kind() const { return invocation_.request.calculation; }
+
+    std::optional<std::string> Argument(std::string_view arg) {
+        if (StartsWith(arg, "-"))
+            return Option(arg);
+        const std::size_t equals = arg.find('=');
+        if (equals == std::string_view::npos)
+            return "аргумент " + Quoted(arg) + " — не ИМЯ=ЗНАЧЕНИЕ и не параметр";
+        const std::string_view name = arg.substr(0, equals);
+        const std::string_view value = arg.substr(equals + 1);
+        if (std::find(given_.begin(), given_.end(), name) != given_.end())
+            return Quoted(name) + " указано дважды";
+        given_.push_back(name);
+        Request &request = invocation_.request;
+        if (name == "scheme" && Kind() != Calculation::Stabilizer) {
+            const std::optional<long long> n = Count(value);
+            if (!n)
+                return "scheme=" + std::string(value) + ": номер схемы — целое число от 1";
+            scheme_ = *n;
+            return std::nullopt;
+        }
+        if (name == "reaction" && Kind() == Calculation::RectForm) {
+            const std::optional<int> index = IndexOf(kReactionNames, value);
+            if (!index)
+                return "reaction=" + std::string(value) + ": нужен " + Alternatives(kReactionNames);
+            request.reaction = *index;
+            return std::nullopt;
+        }
+        if (name == "type" && Kind() == Calculation::Stabilizer) {
+            const std::optional<int> index = IndexOf(kTypeNames, value);
+            if (!index)
+                return "type=" + std::string(value) + ": нужен " + Alternatives(kTypeNames);
+            request.type = static_cast<StabilizerType>(*index);
+            return std::nullopt;
+        }
+        const std::optional<std::size_t> field = FieldIndex(Kind(), name);
+        if (!field)
+            return "у расчёта " + std::string(CalculationName(Kind())) + " нет величины " +
+                   Quoted(name);
+        request.texts[*field] = std::string(value);
+        return std::nullopt;
+    }
+
+    std::optional<std::string> Option(std::string_view arg) {
+        Invocation &in = invocation_;
+        if (arg == "--yes")
+            in.yes = true;
+        else if (arg == "--full")
+            in.full = true;
+        else if (arg == "--json")
+            in.json = true;
+        else if (arg == "--log")
+            in.log = true;
+        else if (StartsWith(arg, "--customer="))
+            in.customer = arg.substr(std::string_view("--customer=").size());
+        else if (StartsWith(arg, "--developer="))
+            in.developer = arg.substr(std::string_view("--developer=").size());
+        else if (StartsWith(arg, "--sweep="))
+            return Sweep(arg.substr(std::string_view("--sweep=").size()));
+        else
+            return "неизвестный параметр " + Quoted(arg);
+        return std::nullopt;
+    }
+
+    std::optional<std::string> Sweep(std::string_view spec) {
+        if (invocation_.sweep)
+            return std::string("--sweep указан дважды");
+        std::vector<std::string_view> parts;
+        for (std::size_t from = 0;;) {
+            const std::size_t colon = spec.find(':', from);
+            parts.push_back(spec.substr(from, colon - from));
+            if (colon == std::string_view::npos)
+                break;
+            from = colon + 1;
+        }
+        const std::string malformed =
+            "--sweep=" + std::string(spec) + ": нужно --sweep=ИМЯ:ОТ:ДО:ТОЧЕК";
+        if (parts.size() != 4)
+            return malformed;
+        if (!FieldIndex(Kind(), parts[0]))
+            return "--sweep: у расчёта " + std::string(CalculationName(Kind())) + " нет величины " +
+                   Quoted(parts[0]);
+        const std::optional<long long> points = Count(parts[3]);
+        if (!points)
+            return malformed;
+        if (*points < 2)
+            return "--sweep: точек должно быть не меньше 2";
+        invocation_.sweep = SweepArguments{std::string(parts[0]), std::string(parts[1]),
+                                           std::string(parts[2]), std::string(parts[3])};
+        return std::nullopt;
+    }
+
+    // The checks that need every argument read.
+    std::optional<std::string> Finish() {
+        Invocation &in = invocation_;
+        if (scheme_) {
+            const std::size_t size = SchemeList(in.request).size();
+            if (*scheme_ < 1 || static_cast<std::size_t>(*scheme_) > size)
+                return "scheme=" + std::to_string(*scheme_) + ": у " +
+                       std::string(CalculationName(Kind())) +
+                       (Kind() == Calculation::RectForm
+                            ? " с reaction=" + std::string(kReactionNames[in.request.reaction])
+                            : std::string()) +
+                       " схемы с 1 по " + std::to_string(size);
+            in.request.scheme = static_cast<int>(*scheme_ - 1);
+        }
+        if (in.log && !in.sweep)
+            return std::string("--log — только вместе с --sweep");
+        if (in.sweep && (in.json || in.full))
+            return std::string("--sweep выводит таблицу CSV: без --json и --full");
+        return std::nullopt;
+    }
+
+    std::span<const std::string_view> args_;
+    Invocation invocation_;
+    std::vector<std::string_view> given_;
+    std::optional<long long> scheme_;
+};
+
+// Asks nothing: --yes writes each warning to stderr and goes on; without it the
+// first warning stops the calculation.
+class CommandLineConfirmer : public Confirmer {
+public:
+    CommandLineConfirmer(bool yes, std::string &err) : yes_(yes), err_(err) {}
+    bool Confirm(std::string_view warning) override {
+        if (!yes_)
+            return false;
+        err_ += WithLineFeeds(warning);
+        err_ += '\n';
+        return true;
+    }
+
+private:
+    bool yes_;
+    std::string &err_;
+};
+
+CommandLineResult Calculate(const Invocation &in) {
+    CommandLineResult result;
+    CommandLineConfirmer confirmer(in.yes, result.err);
+    const Outcome outcome = Calculate(in.request, confirmer);
+    if (outcome.verdict != Verdict::Done) {
+        result.code = outcome.verdict == Verdict::Declined ? kExitConfirm : kExitRefused;
+        result.err += WithLineFeeds(outcome.message);
+        result.err += '\n';
+        return result;
+    }
+    std::string report = outcome.result;
+    if (in.full)
+        report = outcome.header + outcome.result +
+                 ReportFooter(in.customer, in.developer, TodayText().toStdString());
+    report = WithLineFeeds(report);
+    result.out.push_back(in.json ? JsonReport(in.request, outcome, report) : report);
+    return result;
+}
+
+// The points are independent: a long sweep is cut into runs of consecutive points,
+// each computed and written as CSV on a thread of its own, and the texts are joined
+// in order without their repeated header. Writing full-precision numbers costs more
+// than computing them, so both go in parallel.
+constexpr std::size_t kPointsPerPart = 512;
+constexpr unsigned kMaxParts = 16;
+
+// The processors this process may run on (taskset, cgroups), not all of the machine's.
+unsigned UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+std::vector<std::string> SweepInParts(const Request &request, const SweepPlan &plan, bool yes) {
+    const std::size_t points = plan.values.size();
+    const unsigned cores = UsableCores();
+    const std::size_t parts =
+        std::clamp<std::size_t>(points / kPointsPerPart, 1, std::min(cores, kMaxParts));
+    if (parts == 1)
+        return {SweepCsv(Sweep(request, plan, yes))};
+
+    // Every part but the first without the header row.
+    const std::size_t header =
+        SweepCsv(Sweep(request, SweepPlan{plan.field, {}, {}, {}}, yes)).size();
+    std::vector<std::string> texts(parts);
+    std::vector<std::exception_ptr> errors(parts);
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t i = 0; i < parts; ++i) {
+            SweepPlan part = plan;
+            part.values.assign(
+                plan.values.begin() + static_cast<std::ptrdiff_t>(i * points / parts),
+                plan.values.begin() + static_cast<std::ptrdiff_t>((i + 1) * points / parts));
+            threads.emplace_back([&, i, part = std::move(part)] {
+                try {
+                    texts[i] = SweepCsv(Sweep(request, part, yes));
+                    if (i > 0)
+                        texts[i].erase(0, header);
+                } catch (...) {
+                    errors[i] = std::current_exception();
+                }
+            });
+        }
+    }
+    for (const std::exception_ptr &error : errors)
+        if (error)
+            std::rethrow_exception(error);
+    return texts;
+}
+
+CommandLineResult Sweep(const Invocation &in) {
+    CommandLineResult result;
+    const SweepArguments &sweep = *in.sweep;
+    const SweepPlan plan =
+        PlanSweep(in.request, sweep.field, sweep.from, sweep.to, sweep.points, in.log);
+    if (!plan.refusal.empty()) {
+        result.code = kExitRefused;
+        result.err = WithLineFeeds(plan.refusal) + '\n';
+        return result;
+    }
+    if (!plan.notice.empty())
+        result.err = WithLineFeeds(plan.notice) + '\n';
+    result.out = SweepInParts(in.request, plan, in.yes);
+    return result;
+}
+
+std::string CalculationLine(Calculation c) {
+    std::string line = "  timbral " + std::string(CalculationName(c));
+    line.append(11 - CalculationName(c).size(), ' ');
+    if (c == Calculation::RectForm)
+        line += "[reaction=" + Alternatives(kReactionNames) + "] ";
+    if (c == Calculation::Stabilizer)
+        line += "[type=" + Alternatives(kTypeNames) + "]";
+    else
+        line += "[scheme=N]";
+    for (const Field &field : Fields(c))
+        line += " [" + std::string(field.key) + "=…]";
+    return line + '\n';
+}
+
+} // namespace
+
+std::variant<Invocation, UsageError> ParseArguments(std::span<const std::string_view> args) {
+    return Parser(args).Parse();
+}
+
+std::string UsageText() {
+    std::string text = "Использование:\n  timbral                        открыть окно\n";
+    for (Calculation c : kCalculations)
+        text += CalculationLine(c);
+    text += "    параметры: --yes --full --customer=ТЕКСТ --developer=ТЕКСТ --json\n"
+            "               --sweep=ИМЯ:ОТ:ДО:ТОЧЕК --log\n"
+            "  timbral --help | --version\n";
+    return text;
+}
+
+std::string HelpText() {
+    std::string text = UsageText();
+    text += "\n"
+            "Считает без окна и выводит отчёт, как его показало бы окно (UTF-8, строки\n"
+            "через LF). Величина, не указанная в командной строке, берёт начальный текст\n"
+            "окна; дробную часть можно отделять запятой или точкой. scheme=N — номер схемы\n"
+            "в списке окна, с 1.\n"
+            "\n"
+            "  --yes              каждое предупреждение — в stderr, расчёт продолжается\n"
+            "  --full             заголовок, результат и подпись с сегодняшней датой\n"
+            "  --customer=ТЕКСТ   «Заказ» в подписи\n"
+            "  --developer=ТЕКСТ  «Разработчик» в подписи\n"
+            "  --json             один объект JSON: расчёт, схема или тип, исходные данные,\n"
+            "                     величины отчёта, предупреждения, текст отчёта\n"
+            "  --sweep=ИМЯ:ОТ:ДО:ТОЧЕК\n"
+            "                     таблица CSV: величина ИМЯ от ОТ до ДО в ТОЧЕК точках\n"
+            "                     (не меньше 2), остальные — как указаны\n"
+            "  --log              точки --sweep в геометрической прогрессии (ОТ и ДО > 0)\n"
+            "\n"
+            "Коды выхода: 0 — готово; 1 — исходные данные отклонены; 2 — ошибка в командной\n"
+            "строке; 3 — предупреждение требует --yes; 4 — вывод не удалось записать.\n";
+    for (Calculation c : kCalculations) {
+        const Request request = DefaultRequest(c);
+        text += "\n" + std::string(CalculationName(c)) + " — " + std::string(CalculationTitle(c)) +
+                ":\n";
+        for (const Field &field : Fields(c)) {
+            std::string line = "  " + std::string(field.key) + "=" + std::string(field.initial);
+            line.append(line.size() < 12 ? 12 - line.size() : 1, ' ');
+            line += std::string(field.caption);
+            if (!field.unit.empty())
+                line += ", " + std::string(field.unit);
+            text += line + '\n';
+        }
+        if (c == Calculation::Stabilizer) {
+            for (std::size_t i = 0; i < kTypeNames.size(); ++i) {
+                std::string line = "  type=" + std::string(kTypeNames[i]);
+                line.append(18 - line.size(), ' ');
+                text += line + std::string(kStabilizerTypes[i]) + '\n';
+            }
+            continue;
+        }
+        const int reactions = c == Calculation::RectForm ? 2 : 1;
+        for (int reaction = 0; reaction < reactions; ++reaction) {
+            Request listed = request;
+            listed.reaction = reaction;
+            if (c == Calculation::RectForm)
+                text += "  reaction=" + std::string(kReactionNames[reaction]) + ":\n";
+            const std::span<const std::string_view> schemes = SchemeList(listed);
+            for (std::size_t i = 0; i < schemes.size(); ++i)
+                text += std::string(c == Calculation::RectForm ? "    " : "  ") +
+                        "scheme=" + std::to_string(i + 1) + "  " + std::string(schemes[i]) + '\n';
+        }
+    }
+    return text;
+}
+
+CommandLineResult RunCommandLine(std::span<const std::string_view> args) {
+    try {
+        std::variant<Invocation, UsageError> parsed = ParseArguments(args);
+        if (const UsageError *error = std::get_if<UsageError>(&parsed))
+            return {
+                kExitUsage, {}, std::string(kProgram) + ": " + error->reason + '\n' + UsageText()};
+        const Invocation &in = std::get<Invocation>(parsed);
+        switch (in.action) {
+        case Invocation::Action::Help:
+            return {kExitDone, {HelpText()}, {}};
+        case Invocation::Action::Version:
+            return {kExitDone, {std::string(kProgram) + " " + TIMBRAL_VERSION + '\n'}, {}};
+        case Invocation::Action::Calculate:
+            break;
+        }
+        return in.sweep ? Sweep(in) : Calculate(in);
+    } catch (const std::exception &error) {
+        // The flow never throws for any texts; what is left is running out of memory.
+        return {kExitRefused, {}, std::string(kProgram) + ": " + error.what() + '\n'};
+    }
+}
+
+std::string WithLineFeeds(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        out += text[i];
+    }
+    return out;
+}

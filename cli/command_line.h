@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The calculator's command line: `timbral NAME [KEY=VALUE ...] [options]`. The
+// arguments are read into a request of the calculation flow, the flow runs, and the
+// outcome becomes the texts for stdout and stderr and the exit code. No window
+// system, no GUI library: plain C++ plus Qt Core for the JSON.
+#pragma once
+
+#include "flow.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// The exit codes of the command line.
+enum ExitCode : int {
+    kExitDone = 0,        // the report on stdout
+    kExitRefused = 1,     // the input is refused: the message on stderr
+    kExitUsage = 2,       // the arguments do not follow the grammar
+    kExitConfirm = 3,     // a warning needs --yes: its text on stderr
+    kExitWriteFailed = 4, // stdout could not be written (disk full, closed pipe)
+};
+
+struct SweepArguments {
+    std::string field; // the key of the swept field
+    std::string from, to, points;
+};
+
+struct Invocation {
+    enum class Action { Calculate, Help, Version };
+    Action action = Action::Calculate;
+    Request request;
+    bool yes = false;
+    bool full = false;
+    bool json = false;
+    bool log = false;
+    std::string customer;
+    std::string developer;
+    std::optional<SweepArguments> sweep;
+};
+
+struct UsageError {
+    std::string reason; // one line, no line end
+};
+
+// Reads the arguments that follow the program's name.
+std::variant<Invocation, UsageError> ParseArguments(std::span<const std::string_view> args);
+
+// The grammar in short, as shown after a usage error.
+std::string UsageText();
+// The grammar with the fields, units and scheme lists of every calculation.
+std::string HelpText();
+
+struct CommandLineResult {
+    int code = kExitDone;
+    std::vector<std::string> out; // for stdout, one after the other
+    std::string err;              // for stderr
+};
+
+// The whole run of one command line (without the program's name). Never throws
+// for any arguments.
+CommandLineResult RunCommandLine(std::span<const std::string_view> args);
+
+// The report text as the command line prints it: CR LF becomes LF.
+std::string WithLineFeeds(std::string_view text);

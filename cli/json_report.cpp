@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "json_report.h"
+#include "names.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+namespace {
+
+QString Q(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+double InputAsRead(const Outcome &outcome, Calculation calculation, std::string_view key) {
+    if (calculation == Calculation::Stabilizer) {
+        const StabilizerInput &in = outcome.stabilizer;
+        if (key == "E2")
+            return in.E2;
+        if (key == "E1")
+            return in.E1;
+        if (key == "F")
+            return in.F;
+        if (key == "UP")
+            return in.UP;
+        if (key == "YM")
+            return in.YM;
+        if (key == "Y0")
+            return in.Y0;
+        return in.A;
+    }
+    const RectifierInput &in = outcome.rectifier;
+    if (key == "U")
+        return in.U;
+    if (key == "F")
+        return in.F;
+    if (key == "E")
+        return in.E;
+    if (key == "A")
+        return in.A;
+    if (key == "P")
+        return in.P;
+    return outcome.dutyRatio;
+}
+
+std::string JsonReport(const Request &request, const Outcome &outcome, std::string_view report) {
+    const Calculation c = request.calculation;
+    QJsonObject object;
+    object.insert(QStringLiteral("calculation"), Q(CalculationName(c)));
+    if (c == Calculation::Stabilizer) {
+        object.insert(QStringLiteral("type"), Q(kTypeNames[static_cast<int>(request.type)]));
+    } else {
+        if (c == Calculation::RectForm)
+            object.insert(QStringLiteral("reaction"), Q(kReactionNames[request.reaction]));
+        object.insert(QStringLiteral("scheme"), request.scheme + 1);
+    }
+    object.insert(QStringLiteral("schemeText"), Q(SchemeText(request)));
+
+    QJsonObject inputs;
+    for (const Field &field : Fields(c)) {
+        const double value = InputAsRead(outcome, c, field.key);
+        if (field.whole)
+            inputs.insert(Q(field.key), static_cast<qint64>(value));
+        else
+            inputs.insert(Q(field.key), value);
+    }
+    object.insert(QStringLiteral("inputs"), inputs);
+
+    QJsonArray quantities;
+    for (const Quantity &q : outcome.quantities) {
+        QJsonObject entry;
+        entry.insert(QStringLiteral("key"), Q(q.key));
+        entry.insert(QStringLiteral("label"), Q(q.label));
+        entry.insert(QStringLiteral("unit"), Q(q.unit));
+        entry.insert(QStringLiteral("value"), q.value);
+        quantities.append(entry);
+    }
+    object.insert(QStringLiteral("quantities"), quantities);
+
+    QJsonArray warnings;
+    for (std::string_view warning : outcome.warnings)
+        warnings.append(Q(warning));
+    object.insert(QStringLiteral("warnings"), warnings);
+    object.insert(QStringLiteral("report"), Q(report));
+    return QJsonDocument(object).toJson(QJsonDocument::Indented).toStdString();
+}

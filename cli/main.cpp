@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// `timbral-cli`: the command line, which the front end `timbral` becomes when it is
+// asked to calculate. It links Qt Core alone and no GUI library, so that it starts
+// fast and runs without any window system.
+#include "command_line.h"
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kPipeBuffer = 64 << 10;     // Linux's default
+constexpr std::size_t kLargePipeBuffer = 1 << 20; // what an ordinary user may ask for
+
+// Writes all of `text`; false with errno set when the stream refuses it.
+bool WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = write(fd, text.data(), text.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    // A reader that goes away (`| head`) is reported by write(), not by a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    // A long sweep builds megabytes of CSV on several threads. Kept on the heap
+    // rather than in mappings of their own, growing and freeing those texts costs no
+    // unmapping, whose TLB flushes on every thread cost more than the arithmetic.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const CommandLineResult result = RunCommandLine(args);
+    WriteAll(STDERR_FILENO, result.err);
+    std::size_t size = 0;
+    for (const std::string &text : result.out)
+        size += text.size();
+    // A long sweep's megabytes go through a pipe in fewer, larger turns; where
+    // stdout is no pipe, or the system says no, nothing changes.
+    if (size > kPipeBuffer)
+        fcntl(STDOUT_FILENO, F_SETPIPE_SZ, static_cast<int>(kLargePipeBuffer));
+    bool written = true;
+    for (const std::string &text : result.out)
+        written = written && WriteAll(STDOUT_FILENO, text);
+    if (!written || close(STDOUT_FILENO) != 0) {
+        // A closed pipe is the reader's choice: no message. Anything else is said.
+        if (errno != EPIPE)
+            WriteAll(STDERR_FILENO,
+                     std::string("timbral: вывод не записан: ") + std::strerror(errno) + '\n');
+        return kExitWriteFailed;
+    }
+    return result.code;
+}

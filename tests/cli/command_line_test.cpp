@@ -1,0 +1,882 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The command line as a user runs it: the built `timbral` started with an argv,
+// without a display, its stdout, stderr and exit code checked.
+#include "process.h"
+
+#include "capacitive.h"
+#include "inductive.h"
+#include "rectform.h"
+#include "rectifier_input.h"
+#include "stabilizer_input.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const std::string kProgram = TIMBRAL_PROGRAM;
+
+ProcessRun Timbral(std::vector<std::string> args, const ProcessOptions &options = {}) {
+    args.insert(args.begin(), kProgram);
+    return RunProcess(args, options);
+}
+
+std::string Lf(std::string text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            out += text[i];
+    return out;
+}
+
+std::string Joined(const std::vector<std::string> &args) {
+    std::string text;
+    for (const std::string &a : args)
+        text += (text.empty() ? "" : " ") + a;
+    return text;
+}
+
+// ---- The worked examples, byte for byte -----------------------------------------
+
+const std::string kInductive = "\r\n"
+                               " ТРЕБОВАНИЯ К ПАРАМЕТРАМ ТРАНСФОРМАТОРА:\r\n"
+                               "  Габаритная мощность, Вт                       15.81\r\n"
+                               "  Напряжение холостого хода, В                  13.10\r\n"
+                               "  Эффективный ток вторичной обмотки, А          0.707\r\n"
+                               "  Эффективный ток первичной обмотки, А          0.060\r\n"
+                               "\r\n"
+                               " ТРЕБОВАНИЯ К ПАРАМЕТРАМ ДИОДОВ:\r\n"
+                               "  Обратное напряжение, В                        37.04\r\n"
+                               "  Средний прямой ток, А                          0.50\r\n"
+                               "  Импульсный прямой ток, А                       1.00\r\n"
+                               "  Выделяемая мощность, Вт                       0.300\r\n"
+                               "\r\n"
+                               "  Минимальная индуктивность дросселя, мГн       19.11\r\n"
+                               "  Выпрямленное напряжение при Х.Х. и С = 0, В   11.80\r\n"
+                               "  Выпрямленное напряжение при Х.Х. и С > 0, В   18.52\r\n"
+                               "  Емкость конденсатора, мкФ                      2960\r\n"
+                               "  Рабочее напряжение конденсатора >=, В         18.52\r\n"
+                               "  Внутреннее сопротивление выпрямителя, Ом       2.80\r\n"
+                               "\r\n"
+                               " КРИТИЧЕСКАЯ ТОЧКА НАГРУЗОЧНОЙ ХАРАКТЕРИСТИКИ:\r\n"
+                               "  Ток, А                                         0.50\r\n"
+                               "  Напряжение, В                                 10.40\r\n";
+
+const std::string kCapacitive = "\r\n"
+                                " ТРЕБОВАНИЯ К ПАРАМЕТРАМ ТРАНСФОРМАТОРА:\r\n"
+                                "  Габаритная мощность, Вт                        18.0\r\n"
+                                "  ЭДС вторичной обмотки, В                        9.5\r\n"
+                                "  Эффективный ток вторичной обмотки, А           2.14\r\n"
+                                "  Эффективный ток первичной обмотки, А          0.079\r\n"
+                                "\r\n"
+                                " ТРЕБОВАНИЯ К ПАРАМЕТРАМ ДИОДОВ:\r\n"
+                                "  Обратное напряжение, В                         26.8\r\n"
+                                "  Средний прямой ток, А                          1.00\r\n"
+                                "  Импульсный прямой ток, А                       5.74\r\n"
+                                "  Выделяемая мощность, Вт                        0.91\r\n"
+                                "\r\n"
+                                " ПРОМЕЖУТОЧНАЯ ТОЧКА НАГРУЗОЧНОЙ ХАРАКТЕРИСТИКИ:\r\n"
+                                "  Ток, А                                        0.132\r\n"
+                                "  Напряжение, В                                  12.2\r\n"
+                                "\r\n"
+                                "  Емкость конденсатора, мкФ                     10004\r\n"
+                                "  Внутреннее сопротивление выпрямителя, Ом       3.70\r\n";
+
+const std::string kRectForm = "\r\n"
+                              " ТРЕБОВАНИЯ К ПАРАМЕТРАМ ТРАНСФОРМАТОРА:\r\n"
+                              "  Габаритная мощность, Вт                       17.27\r\n"
+                              "  ЭДС вторичной обмотки, В                      12.65\r\n"
+                              "  Эффективный ток вторичной обмотки, А           1.00\r\n"
+                              "  Эффективный ток первичной обмотки, А           0.09\r\n"
+                              "\r\n"
+                              " ТРЕБОВАНИЯ К ПАРАМЕТРАМ ДИОДОВ:\r\n"
+                              "  Обратное напряжение, В                        50.58\r\n"
+                              "  Средний прямой ток, А                          0.50\r\n"
+                              "  Импульсный прямой ток, А                       2.00\r\n"
+                              "  Выделяемая мощность, Вт                        0.50\r\n"
+                              "\r\n"
+                              "  Емкость конденсатора, мкФ                      5973\r\n"
+                              "  Индуктивность дросселя, Гн                   0.0360\r\n"
+                              "\r\n"
+                              "  Внутреннее сопротивление выпрямителя, Ом       7.29\r\n";
+
+const std::string kStepDownHead = "  ___________________________________________________ \r\n"
+                                  " | Кол-во звеньев | Емкость фильтра, |  Напряжение   |\r\n"
+                                  " |    фильтра     |       мкФ        |  пульсаций, В |\r\n"
+                                  " |----------------+------------------+---------------|\r\n"
+                                  " |       1        |       1217       |      0.01     |\r\n";
+const std::string kStepDownTail = " |       3        |         14       |      1.00     |\r\n"
+                                  " |________________|__________________|_______________|\r\n"
+                                  "\r\n"
+                                  "  Коэффициент сглаживания фильтра              993.52\r\n"
+                                  "  Индуктивность дросселя, мГн                    0.20\r\n"
+                                  "  Среднее значение тока через дроссель, А        3.00\r\n"
+                                  "  Амплитуда коллекторного тока, А                4.00\r\n"
+                                  "  Действующее значение коллекторного тока, А     1.29\r\n"
+                                  "  Средний ток диода, А                           2.44\r\n"
+                                  "  Переменная составляющая тока дросселя, А       1.00\r\n"
+                                  "  Напряжение коллектор-эмиттер, В               27.00\r\n"
+                                  "  Мощность рассеивания на транзисторе, Вт        2.92\r\n"
+                                  "  Мощность рассеивания на диоде, Вт              1.59\r\n"
+                                  "  Обратное напряжение диода, В                  27.00\r\n"
+                                  "  Входной ток стабилизатора, А                   0.72\r\n"
+                                  "  КПД                                            0.77\r\n";
+
+const std::string kInverting = "\r\n"
+                               "  Емкость входного конденсатора, мкФ               17\r\n"
+                               "  Емкость фильтра, мкФ                           4688\r\n"
+                               "  Индуктивность дросселя, мГн                    0.18\r\n"
+                               "  Среднее значение тока через дроссель, А        4.89\r\n"
+                               "  Амплитуда коллекторного тока, А                6.07\r\n"
+                               "  Действующее значение коллекторного тока, А     1.41\r\n"
+                               "  Средний ток диода, А                           3.00\r\n"
+                               "  Переменная составляющая тока дросселя, А       1.19\r\n"
+                               "  Напряжение коллектор-эмиттер, В               32.00\r\n"
+                               "  Мощность рассеивания на транзисторе, Вт        3.59\r\n"
+                               "  Мощность рассеивания на диоде, Вт              2.02\r\n"
+                               "  Обратное напряжение диода, В                  32.00\r\n"
+                               "  Входной ток стабилизатора, А                   0.76\r\n"
+                               "  КПД                                            0.73\r\n";
+
+const std::string kStepUp = "\r\n"
+                            "  Емкость фильтра, мкФ                          16667\r\n"
+                            "  Индуктивность дросселя, мГн                    0.15\r\n"
+                            "  Среднее значение тока через дроссель, А        9.52\r\n"
+                            "  Амплитуда коллекторного тока, А               11.77\r\n"
+                            "  Действующее значение коллекторного тока, А     5.03\r\n"
+                            "  Средний ток диода, А                           3.00\r\n"
+                            "  Переменная составляющая тока дросселя, А       2.25\r\n"
+                            "  Напряжение коллектор-эмиттер, В               27.00\r\n"
+                            "  Мощность рассеивания на транзисторе, Вт       32.15\r\n"
+                            "  Мощность рассеивания на диоде, Вт              1.07\r\n"
+                            "  Обратное напряжение диода, В                  27.00\r\n"
+                            "  Входной ток стабилизатора, А                   9.52\r\n"
+                            "  КПД                                            0.71\r\n";
+
+const std::string kInductiveHeader = " ВЫПРЯМИТЕЛЬ С ИНДУКТИВНОЙ НАГРУЗКОЙ\r\n"
+                                     "\r\n"
+                                     " Схема: однополупериодная двухфазная С.Т.\r\n"
+                                     "\r\n"
+                                     "\r\n"
+                                     " ИСХОДНЫЕ ДАННЫЕ\r\n"
+                                     " ---------------\r\n"
+                                     "\r\n"
+                                     "  Напряжение сети питания, В                      220\r\n"
+                                     "  Частота напряжения питания, Гц                   50\r\n"
+                                     "  Выпрямленное напряжение, В                        9\r\n"
+                                     "  Выпрямленный ток, А                            1.00\r\n"
+                                     "  Коэффициент пульсаций                          0.03\r\n"
+                                     "\r\n"
+                                     "\r\n"
+                                     " РЕЗУЛЬТАТЫ РАСЧЁТА\r\n"
+                                     " ------------------\r\n";
+
+const std::string kStabilizerHeader = " ПОНИЖАЮЩИЙ СТАБИЛИЗАТОР НАПРЯЖЕНИЯ\r\n"
+                                      "\r\n"
+                                      "\r\n"
+                                      " ИСХОДНЫЕ ДАННЫЕ\r\n"
+                                      " ---------------\r\n"
+                                      "\r\n"
+                                      "  Входное напряжение, В                            27\r\n"
+                                      "  Выходное напряжение, В                            5\r\n"
+                                      "  Рабочая частота, кГц                             10\r\n"
+                                      "  Напряжение пульсаций, В                        0.01\r\n"
+                                      "  Минимальный ток нагрузки, А                    1.00\r\n"
+                                      "  Номинальный ток нагрузки, А                    3.00\r\n"
+                                      "  Коэф. пульсаций входного напряжения            0.10\r\n"
+                                      "\r\n"
+                                      "\r\n"
+                                      " РЕЗУЛЬТАТЫ РАСЧЁТА\r\n"
+                                      " ------------------\r\n";
+
+std::string Footer(const std::string &customer, const std::string &developer) {
+    return "\r\n -----------------------------------------------------\r\n  Заказ:        " +
+           customer + "\r\n  Разработчик:  " + developer + "\r\n  Дата:         " +
+           QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")).toStdString();
+}
+
+struct ReportCase {
+    const char *name;
+    std::vector<std::string> args;
+    std::vector<std::string> accepted; // CR LF texts; more than one where a tie prints either way
+};
+
+void PrintTo(const ReportCase &c, std::ostream *os) {
+    *os << Joined(c.args);
+}
+
+class Reports : public testing::TestWithParam<ReportCase> {};
+
+TEST_P(Reports, PrintTheMemoTextWithLineFeeds) {
+    const ReportCase &c = GetParam();
+    const ProcessRun run = Timbral(c.args);
+    ASSERT_TRUE(run.exited) << "signal " << run.signal;
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, "");
+    bool matched = false;
+    for (const std::string &text : c.accepted)
+        matched = matched || run.out == Lf(text);
+    EXPECT_TRUE(matched) << run.out;
+    EXPECT_EQ(run.out.find('\r'), std::string::npos);
+}
+
+const std::string kStepDownRow2a = " |       2        |         40       |      0.32     |\r\n";
+const std::string kStepDownRow2b = " |       2        |         41       |      0.32     |\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedExamples, Reports,
+    testing::Values(
+        ReportCase{"inductive", {"inductive"}, {kInductive}},
+        ReportCase{
+            "inductive_given", {"inductive", "scheme=1", "U=220", "P=0.03", "A=1,0"}, {kInductive}},
+        ReportCase{"capacitive", {"capacitive"}, {kCapacitive}},
+        ReportCase{"rectform", {"rectform", "reaction=inductive", "Q=2"}, {kRectForm}},
+        ReportCase{"step_down",
+                   {"stabilizer"},
+                   {kStepDownHead + kStepDownRow2a + kStepDownTail,
+                    kStepDownHead + kStepDownRow2b + kStepDownTail}},
+        ReportCase{"inverting", {"stabilizer", "type=inverting"}, {kInverting}},
+        ReportCase{"step_up", {"stabilizer", "type=step-up", "E2=12", "E1=27"}, {kStepUp}},
+        ReportCase{"inductive_full",
+                   {"inductive", "--full", "--customer=Заказ 7", "--developer=Иванов И. И."},
+                   {kInductiveHeader + kInductive + Footer("Заказ 7", "Иванов И. И.")}},
+        ReportCase{"full_empty_footer",
+                   {"--full", "inductive"},
+                   {kInductiveHeader + kInductive + Footer("", "")}},
+        ReportCase{"step_down_full",
+                   {"stabilizer", "--full", "--developer=Петров"},
+                   {kStabilizerHeader + kStepDownHead + kStepDownRow2a + kStepDownTail +
+                        Footer("", "Петров"),
+                    kStabilizerHeader + kStepDownHead + kStepDownRow2b + kStepDownTail +
+                        Footer("", "Петров")}}),
+    [](const testing::TestParamInfo<ReportCase> &info) { return std::string(info.param.name); });
+
+TEST(CommandLine, TheRectangularSupplyHeaderHasTheDutyRatio) {
+    const ProcessRun run = Timbral({"rectform", "reaction=capacitive", "scheme=4", "--full"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out.rfind(" ВЫПРЯМИТЕЛЬ С ЕМКОСТНОЙ НАГРУЗКОЙ,\n"
+                            " питаемый напряжением прямоугольной формы\n\n Схема: " +
+                                std::string(kRectFormCapacitiveSchemes[3]) + "\n",
+                            0),
+              0u)
+        << run.out;
+    EXPECT_NE(run.out.find("  Скважность                                     2.00\n"),
+              std::string::npos);
+}
+
+// ---- Exit codes and their streams -----------------------------------------------
+
+struct ExitCase {
+    const char *name;
+    std::vector<std::string> args;
+    int code;
+    std::string err; // exactly, when `errContains` is empty
+    std::string errContains = {};
+};
+
+void PrintTo(const ExitCase &c, std::ostream *os) {
+    *os << Joined(c.args);
+}
+
+class ExitCodes : public testing::TestWithParam<ExitCase> {};
+
+TEST_P(ExitCodes, EachWithItsStreams) {
+    const ExitCase &c = GetParam();
+    const ProcessRun run = Timbral(c.args);
+    ASSERT_TRUE(run.exited) << "signal " << run.signal;
+    EXPECT_EQ(run.code, c.code) << run.err;
+    if (c.errContains.empty()) {
+        EXPECT_EQ(run.err, c.err);
+    } else {
+        EXPECT_NE(run.err.find(c.errContains), std::string::npos) << run.err;
+    }
+    if (c.code != 0) {
+        EXPECT_EQ(run.out, "");
+    } else {
+        EXPECT_NE(run.out, "");
+    }
+}
+
+std::string S(std::string_view text) {
+    return std::string(text);
+}
+
+const std::string kLowVoltage =
+    "Выходное напряжение < 3 В.\nТочность расчета снижается.\n\nПродолжить?";
+const std::string kHighPower =
+    "Выходная мощность превышает 500 Вт.\nТочность расчета снижается.\n\nПродолжить?";
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, ExitCodes,
+    testing::Values(
+        ExitCase{"not_positive", {"inductive", "E=0"}, 1, S(kRectifierNotPositive) + "\n"},
+        ExitCase{"not_a_number",
+                 {"capacitive", "P=abc"},
+                 1,
+                 "Коэффициент пульсаций: «abc» — не число.\n"},
+        ExitCase{"fractional_frequency",
+                 {"inductive", "F=50,5"},
+                 1,
+                 "Частота напряжения питания: нужно целое число, введено «50,5».\n"},
+        ExitCase{"empty_text", {"inductive", "E="}, 1, "Выпрямленное напряжение: «» — не число.\n"},
+        ExitCase{"duty_ratio_text", {"rectform", "Q=два"}, 1, "Скважность: «два» — не число.\n"},
+        ExitCase{"duty_ratio", {"rectform", "Q=0,5"}, 1, S(kDutyRatioTooSmall) + "\n"},
+        ExitCase{
+            "output_not_lower", {"stabilizer", "E1=30"}, 1, S(kStabilizerOutputNotLower) + "\n"},
+        ExitCase{"output_not_higher",
+                 {"stabilizer", "type=step-up"},
+                 1,
+                 S(kStabilizerOutputNotHigher) + "\n"},
+        ExitCase{
+            "not_finite", {"inductive", "E=1e300", "A=1e300", "--yes"}, 1, {}, "конечным числом"},
+        ExitCase{"warning", {"inductive", "E=2,5"}, 3, kLowVoltage + "\n"},
+        ExitCase{"first_warning_stops", {"inductive", "E=2,5", "A=300"}, 3, kLowVoltage + "\n"},
+        ExitCase{
+            "ripple_question", {"inductive", "scheme=4"}, 3, S(kInductiveRippleQuestion) + "\n"},
+        ExitCase{"capacitive_ripple",
+                 {"capacitive", "scheme=6", "P=0,08"},
+                 3,
+                 S(kCapacitiveRippleQuestion) + "\n"},
+        ExitCase{"yes_goes_on",
+                 {"inductive", "E=2,5", "A=300", "--yes"},
+                 0,
+                 kLowVoltage + "\n" + kHighPower + "\n"},
+        ExitCase{"yes_without_warnings", {"inductive", "--yes"}, 0, ""}),
+    [](const testing::TestParamInfo<ExitCase> &info) { return std::string(info.param.name); });
+
+// The usage as --help begins: up to its first empty line.
+std::string Usage() {
+    const std::string help = Timbral({"--help"}).out;
+    return help.substr(0, help.find("\n\n") + 1);
+}
+
+struct UsageCase {
+    const char *name;
+    std::vector<std::string> args;
+};
+
+void PrintTo(const UsageCase &c, std::ostream *os) {
+    *os << Joined(c.args);
+}
+
+class UsageErrors : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageErrors, OneLineReasonThenTheUsage) {
+    const ProcessRun run = Timbral(GetParam().args);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.out, "");
+    const std::size_t lineEnd = run.err.find('\n');
+    ASSERT_NE(lineEnd, std::string::npos);
+    EXPECT_EQ(run.err.rfind("timbral: ", 0), 0u) << run.err;
+    EXPECT_GT(lineEnd, std::string("timbral: ").size());
+    EXPECT_EQ(run.err.substr(lineEnd + 1), Usage());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grammar, UsageErrors,
+    testing::Values(UsageCase{"unknown_calculation", {"inductiv"}},
+                    UsageCase{"no_calculation", {"--yes", "--full"}},
+                    UsageCase{"unknown_name", {"inductive", "Q=2"}},
+                    UsageCase{"names_are_case_sensitive", {"inductive", "u=220"}},
+                    UsageCase{"stabilizer_has_no_U", {"stabilizer", "U=220"}},
+                    UsageCase{"stabilizer_has_no_scheme", {"stabilizer", "scheme=1"}},
+                    UsageCase{"no_value", {"inductive", "U"}},
+                    UsageCase{"given_twice", {"inductive", "U=220", "U=230"}},
+                    UsageCase{"scheme_zero", {"inductive", "scheme=0"}},
+                    UsageCase{"scheme_past_the_list", {"inductive", "scheme=7"}},
+                    UsageCase{"scheme_not_a_number", {"capacitive", "scheme=two"}},
+                    UsageCase{"scheme_past_the_reaction_list", {"rectform", "scheme=3"}},
+                    UsageCase{"unknown_reaction", {"rectform", "reaction=resistive"}},
+                    UsageCase{"reaction_elsewhere", {"inductive", "reaction=inductive"}},
+                    UsageCase{"unknown_type", {"stabilizer", "type=buck"}},
+                    UsageCase{"unknown_option", {"inductive", "--bogus"}},
+                    UsageCase{"window_option", {"inductive", "-platform", "offscreen"}},
+                    UsageCase{"sweep_three_parts", {"inductive", "--sweep=U:1:2"}},
+                    UsageCase{"sweep_one_point", {"inductive", "--sweep=U:1:2:1"}},
+                    UsageCase{"sweep_points_not_a_number", {"inductive", "--sweep=U:1:2:ten"}},
+                    UsageCase{"sweep_unknown_field", {"inductive", "--sweep=X:1:2:3"}},
+                    UsageCase{"sweep_twice", {"inductive", "--sweep=U:1:2:3", "--sweep=A:1:2:3"}},
+                    UsageCase{"log_without_sweep", {"inductive", "--log"}},
+                    UsageCase{"sweep_with_json", {"inductive", "--sweep=U:1:2:3", "--json"}}),
+    [](const testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.name); });
+
+TEST(CommandLine, SchemeOfTheCapacitiveReactionList) {
+    const ProcessRun run = Timbral({"rectform", "reaction=capacitive", "scheme=4"});
+    EXPECT_EQ(run.code, 0) << run.err;
+}
+
+TEST(CommandLine, HelpAndVersion) {
+    const ProcessRun help = Timbral({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("Использование:\n", 0), 0u);
+    for (std::string_view scheme : kInductiveSchemes)
+        EXPECT_NE(help.out.find(scheme), std::string::npos) << scheme;
+    const ProcessRun version = Timbral({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "timbral " TIMBRAL_VERSION "\n");
+    EXPECT_EQ(Timbral({"inductive", "U=5", "--help"}).out, help.out);
+}
+
+// ---- --json ------------------------------------------------------------------------
+
+QJsonObject Json(const std::vector<std::string> &args) {
+    const ProcessRun run = Timbral(args);
+    EXPECT_EQ(run.code, 0) << Joined(args) << ": " << run.err;
+    QJsonParseError error{};
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out;
+    EXPECT_TRUE(document.isObject());
+    return document.object();
+}
+
+// The numbers a report prints, in order: the value at the end of each report line,
+// and every number in a table row.
+struct Printed {
+    std::string text;
+    bool inTable;
+};
+
+std::vector<Printed> PrintedNumbers(const std::string &report) {
+    std::vector<Printed> numbers;
+    std::size_t start = 0;
+    while (start < report.size()) {
+        std::size_t end = report.find('\n', start);
+        if (end == std::string::npos)
+            end = report.size();
+        const std::string line = report.substr(start, end - start);
+        start = end + 1;
+        if (line.rfind(" |", 0) == 0) {
+            for (std::size_t i = 0; i < line.size();) {
+                const std::size_t from = line.find_first_of("0123456789", i);
+                if (from == std::string::npos)
+                    break;
+                const std::size_t to = line.find_first_not_of("0123456789.", from);
+                numbers.push_back({line.substr(from, to - from), true});
+                i = to;
+            }
+        } else if (line.rfind("  ", 0) == 0 && line.find_first_not_of(" _") != std::string::npos) {
+            numbers.push_back({line.substr(line.rfind(' ') + 1), false});
+        }
+    }
+    return numbers;
+}
+
+// Whether `value` prints as `text` at the decimals `text` shows.
+bool PrintsAs(double value, const std::string &text) {
+    const std::size_t point = text.find('.');
+    const int decimals = point == std::string::npos ? 0 : int(text.size() - point - 1);
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    return buffer == text;
+}
+
+struct JsonCase {
+    const char *name;
+    std::vector<std::string> args; // without --json
+    std::string scheme;            // "scheme" or "type" and its expected value
+    QJsonValue selection;
+    std::vector<std::pair<std::string, double>> inputs; // some inputs as read
+    std::vector<std::string> warnings;
+};
+
+void PrintTo(const JsonCase &c, std::ostream *os) {
+    *os << Joined(c.args);
+}
+
+class JsonOutput : public testing::TestWithParam<JsonCase> {};
+
+TEST_P(JsonOutput, MatchesTheReport) {
+    const JsonCase &c = GetParam();
+    std::vector<std::string> args = c.args;
+    args.push_back("--json");
+    const QJsonObject json = Json(args);
+    const std::string report = Timbral(c.args).out;
+
+    EXPECT_EQ(json.value("calculation").toString().toStdString(), c.args.front());
+    EXPECT_EQ(json.value(QString::fromStdString(c.scheme)), c.selection);
+    EXPECT_EQ(json.value("report").toString().toStdString(), report);
+    const QJsonObject inputs = json.value("inputs").toObject();
+    for (const auto &[key, value] : c.inputs)
+        EXPECT_EQ(inputs.value(QString::fromStdString(key)).toDouble(), value) << key;
+    std::vector<std::string> warnings;
+    for (const QJsonValue &w : json.value("warnings").toArray())
+        warnings.push_back(w.toString().toStdString());
+    EXPECT_EQ(warnings, c.warnings);
+
+    // Every quantity, in order, is a number the report prints, and every number on a
+    // report line is a quantity; the table's section counts are the only others.
+    const std::vector<Printed> printed = PrintedNumbers(report);
+    const QJsonArray quantities = json.value("quantities").toArray();
+    ASSERT_FALSE(quantities.isEmpty());
+    std::size_t at = 0;
+    for (const QJsonValue &entry : quantities) {
+        const QJsonObject q = entry.toObject();
+        const double value = q.value("value").toDouble();
+        const std::string label = q.value("label").toString().toStdString();
+        EXPECT_FALSE(q.value("key").toString().isEmpty());
+        const std::string unit = q.value("unit").toString().toStdString();
+        if (!unit.empty()) {
+            EXPECT_EQ(label.substr(label.size() - unit.size()), unit) << label;
+        }
+        while (at < printed.size() && printed[at].inTable && !PrintsAs(value, printed[at].text))
+            ++at;
+        ASSERT_LT(at, printed.size()) << label << " = " << value << " is not printed";
+        EXPECT_TRUE(PrintsAs(value, printed[at].text))
+            << label << " = " << value << " printed as " << printed[at].text;
+        if (!printed[at].inTable) {
+            EXPECT_NE(report.find("  " + label), std::string::npos) << label;
+        }
+        ++at;
+    }
+    for (; at < printed.size(); ++at)
+        EXPECT_TRUE(printed[at].inTable) << printed[at].text << " has no quantity";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calculations, JsonOutput,
+    testing::Values(
+        JsonCase{"inductive",
+                 {"inductive", "U=220,4", "E=2,5", "--yes"},
+                 "scheme",
+                 1,
+                 {{"U", 220.4}, {"F", 50}, {"E", 2.5}, {"A", 1}, {"P", 0.03}},
+                 {kLowVoltage}},
+        JsonCase{"capacitive", {"capacitive", "scheme=3"}, "scheme", 3, {{"P", 0.03}}, {}},
+        JsonCase{"rectform",
+                 {"rectform", "reaction=capacitive", "scheme=2", "Q=3.5"},
+                 "scheme",
+                 2,
+                 {{"Q", 3.5}},
+                 {}},
+        JsonCase{"step_down", {"stabilizer"}, "type", "step-down", {{"E2", 27}, {"UP", 0.01}}, {}},
+        JsonCase{"inverting", {"stabilizer", "type=inverting"}, "type", "inverting", {}, {}},
+        JsonCase{"step_up",
+                 {"stabilizer", "type=step-up", "E2=12", "E1=27", "F=20"},
+                 "type",
+                 "step-up",
+                 {{"E2", 12}, {"E1", 27}, {"F", 20}},
+                 {}}),
+    [](const testing::TestParamInfo<JsonCase> &info) { return std::string(info.param.name); });
+
+TEST(CommandLine, JsonWithFullCarriesTheFullReport) {
+    const QJsonObject json = Json({"inductive", "--json", "--full", "--customer=К-1"});
+    EXPECT_EQ(json.value("report").toString().toStdString(),
+              Timbral({"inductive", "--full", "--customer=К-1"}).out);
+}
+
+// ---- --sweep ---------------------------------------------------------------------
+
+// RFC 4180: fields separated by commas, rows by CR LF, quoted where they must be.
+std::vector<std::vector<std::string>> ParseCsv(const std::string &text) {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row;
+    std::string field;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (quoted) {
+            if (ch == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                field += '"';
+                ++i;
+            } else if (ch == '"') {
+                quoted = false;
+            } else {
+                field += ch;
+            }
+        } else if (ch == '"') {
+            quoted = true;
+        } else if (ch == ',') {
+            row.push_back(field);
+            field.clear();
+        } else if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            row.push_back(field);
+            field.clear();
+            rows.push_back(row);
+            row.clear();
+            ++i;
+        } else {
+            field += ch;
+        }
+    }
+    EXPECT_FALSE(quoted) << "an open quote";
+    EXPECT_TRUE(field.empty() && row.empty()) << "the last row has no CR LF";
+    return rows;
+}
+
+struct SweepCase {
+    const char *name;
+    std::vector<std::string> args; // the calculation and its other inputs
+    std::string field;
+    std::string range; // FROM:TO:POINTS
+    bool log;
+    bool yes;
+    std::size_t rows;       // expected point rows
+    std::size_t done;       // of which computed
+    bool whole = false;     // the swept field takes whole numbers
+    std::size_t stride = 1; // every row is held to its single calculation, or every n-th
+};
+
+void PrintTo(const SweepCase &c, std::ostream *os) {
+    *os << Joined(c.args) << " --sweep=" << c.field << ":" << c.range;
+}
+
+class Sweeps : public testing::TestWithParam<SweepCase> {};
+
+TEST_P(Sweeps, RowsAreTheSingleCalculationsOfTheirPoints) {
+    const SweepCase &c = GetParam();
+    std::vector<std::string> args = c.args;
+    args.push_back("--sweep=" + c.field + ":" + c.range);
+    if (c.log)
+        args.push_back("--log");
+    if (c.yes)
+        args.push_back("--yes");
+    const ProcessRun run = Timbral(args);
+    ASSERT_TRUE(run.exited);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::vector<std::vector<std::string>> rows = ParseCsv(run.out);
+    ASSERT_EQ(rows.size(), c.rows + 1);
+    const std::vector<std::string> &head = rows.front();
+    ASSERT_GE(head.size(), 3u);
+    EXPECT_EQ(head.back(), "Примечание");
+
+    std::size_t done = 0;
+    std::size_t checked = 0;
+    std::optional<double> previous;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const std::vector<std::string> &row = rows[r];
+        ASSERT_EQ(row.size(), head.size()) << "row " << r;
+        const double input = std::stod(row[0]);
+        if (c.whole) {
+            EXPECT_EQ(input, std::trunc(input)) << row[0];
+        }
+        if (previous) {
+            EXPECT_GT(input, *previous);
+        }
+        previous = input;
+        if ((r - 1) % c.stride != 0 && r + 1 != rows.size())
+            continue;
+        ++checked;
+
+        std::vector<std::string> single = c.args;
+        single.push_back(c.field + "=" + row[0]);
+        single.push_back("--json");
+        if (c.yes)
+            single.push_back("--yes");
+        const ProcessRun one = Timbral(single);
+        const std::string note = row.back();
+        if (one.code == 0) {
+            ++done;
+            QJsonParseError error{};
+            const QJsonObject json =
+                QJsonDocument::fromJson(QByteArray::fromStdString(one.out), &error).object();
+            ASSERT_EQ(error.error, QJsonParseError::NoError);
+            EXPECT_EQ(
+                json.value("inputs").toObject().value(QString::fromStdString(c.field)).toDouble(),
+                input);
+            const QJsonArray quantities = json.value("quantities").toArray();
+            ASSERT_EQ(quantities.size() + 2, qsizetype(row.size())) << "row " << r;
+            for (qsizetype i = 0; i < quantities.size(); ++i) {
+                const QJsonObject q = quantities[i].toObject();
+                EXPECT_EQ(head[i + 1], q.value("label").toString().toStdString());
+                // Full precision: the text reads back as the very same double.
+                EXPECT_EQ(std::stod(row[i + 1]), q.value("value").toDouble())
+                    << "row " << r << ", " << head[i + 1] << ": " << row[i + 1];
+            }
+            const QJsonArray warnings = json.value("warnings").toArray();
+            EXPECT_EQ(note.empty(), warnings.isEmpty()) << "row " << r << ": " << note;
+            for (const QJsonValue &w : warnings) {
+                const std::string first = w.toString().toStdString().substr(0, 20);
+                EXPECT_NE(note.find(first), std::string::npos) << note;
+            }
+        } else {
+            // Refused (1) or a warning without --yes (3): the reason in the note,
+            // every value cell empty.
+            EXPECT_TRUE(one.code == 1 || (one.code == 3 && !c.yes)) << one.code;
+            for (std::size_t i = 1; i + 1 < row.size(); ++i)
+                EXPECT_EQ(row[i], "") << "row " << r;
+            const std::string first =
+                one.err.substr(0, std::min<std::size_t>(20, one.err.find('\n')));
+            EXPECT_NE(note.find(first), std::string::npos) << "row " << r << ": " << note;
+        }
+    }
+    EXPECT_EQ(done, c.stride == 1 ? c.done : checked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, Sweeps,
+    testing::Values(
+        SweepCase{"mains_voltage", {"inductive"}, "U", "100:300:5", false, false, 5, 5},
+        SweepCase{"warned_points_declined", {"inductive"}, "E", "1:5:5", false, false, 5, 3},
+        SweepCase{"warned_points_confirmed", {"inductive"}, "E", "1:5:5", false, true, 5, 5},
+        SweepCase{"refused_points", {"inductive"}, "A", "-1:1:3", false, false, 3, 1},
+        SweepCase{
+            "comma_separator", {"capacitive", "scheme=2"}, "P", "0,01:0,05:3", false, false, 3, 3},
+        SweepCase{"whole_frequency", {"inductive"}, "F", "50:60:4", false, false, 4, 4, true},
+        SweepCase{"whole_repeats_dropped", {"inductive"}, "F", "50:52:5", false, false, 3, 3, true},
+        SweepCase{"log_current", {"rectform"}, "A", "0.1:10:3", true, false, 3, 3},
+        SweepCase{"log_whole", {"stabilizer"}, "F", "10:1000:3", true, false, 3, 3, true},
+        SweepCase{"duty_ratio", {"rectform"}, "Q", "0,5:2:4", false, false, 4, 3},
+        SweepCase{"step_up",
+                  {"stabilizer", "type=step-up", "E2=12"},
+                  "E1",
+                  "10:30:3",
+                  false,
+                  false,
+                  3,
+                  2},
+        // Long enough to be computed in parts on several threads: rows are checked
+        // across the joins.
+        SweepCase{
+            "long", {"capacitive"}, "U", "100:400:5000", false, false, 5000, 5000, false, 97}),
+    [](const testing::TestParamInfo<SweepCase> &info) { return std::string(info.param.name); });
+
+TEST(CommandLine, LogSweepSpacesThePointsGeometrically) {
+    const std::vector<std::vector<std::string>> rows =
+        ParseCsv(Timbral({"inductive", "--sweep=A:0.1:10:5", "--log"}).out);
+    ASSERT_EQ(rows.size(), 6u);
+    const double ratio = std::stod(rows[2][0]) / std::stod(rows[1][0]);
+    EXPECT_NEAR(ratio, std::sqrt(10.0), 1e-9);
+    for (std::size_t r = 2; r < rows.size(); ++r)
+        EXPECT_NEAR(std::stod(rows[r][0]) / std::stod(rows[r - 1][0]), ratio, 1e-9);
+    EXPECT_NEAR(std::stod(rows[1][0]), 0.1, 1e-15);
+    EXPECT_NEAR(std::stod(rows[5][0]), 10, 1e-12);
+}
+
+struct RefusedRangeCase {
+    const char *name;
+    std::vector<std::string> args;
+};
+
+void PrintTo(const RefusedRangeCase &c, std::ostream *os) {
+    *os << Joined(c.args);
+}
+
+class RefusedRanges : public testing::TestWithParam<RefusedRangeCase> {};
+
+TEST_P(RefusedRanges, ExitOneWithTheReason) {
+    const ProcessRun run = Timbral(GetParam().args);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "");
+    ASSERT_FALSE(run.err.empty());
+    EXPECT_EQ(run.err.back(), '\n');
+    EXPECT_EQ(run.err.find("Использование"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, RefusedRanges,
+    testing::Values(RefusedRangeCase{"log_from_zero", {"inductive", "--sweep=A:0:1:3", "--log"}},
+                    RefusedRangeCase{"log_negative", {"inductive", "--sweep=U:-1:1:3", "--log"}},
+                    RefusedRangeCase{"from_not_a_number", {"inductive", "--sweep=U:abc:1:3"}},
+                    RefusedRangeCase{"too_many_points", {"inductive", "--sweep=U:1:2:100001"}},
+                    RefusedRangeCase{"whole_end_fractional", {"inductive", "--sweep=F:50,5:60:3"}}),
+    [](const testing::TestParamInfo<RefusedRangeCase> &info) {
+        return std::string(info.param.name);
+    });
+
+// ---- The process -------------------------------------------------------------------
+
+struct ClosedCase {
+    const char *name;
+    std::size_t readBytes;
+};
+
+void PrintTo(const ClosedCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class ClosedStdout : public testing::TestWithParam<ClosedCase> {};
+
+TEST_P(ClosedStdout, EndsQuietlyWithoutASignal) {
+    ProcessOptions options;
+    options.closeAfter = GetParam().readBytes;
+    const ProcessRun run = Timbral({"inductive", "--sweep=U:100:300:10000"}, options);
+    EXPECT_TRUE(run.exited) << "signal " << run.signal;
+    EXPECT_EQ(run.code, 4);
+    EXPECT_EQ(run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipes, ClosedStdout,
+                         testing::Values(ClosedCase{"before_reading", 0},
+                                         ClosedCase{"after_the_header", 200}),
+                         [](const testing::TestParamInfo<ClosedCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(CommandLine, AFullDiskIsReported) {
+    ProcessOptions options;
+    options.stdoutFile = "/dev/full";
+    const ProcessRun run = Timbral({"inductive"}, options);
+    EXPECT_TRUE(run.exited);
+    EXPECT_EQ(run.code, 4);
+    EXPECT_NE(run.err.find("вывод не записан"), std::string::npos) << run.err;
+}
+
+// No display, no platform plugin named, and no GUI library loaded.
+TEST(CommandLine, CalculatesWithoutAnyWindowSystem) {
+    ProcessOptions options;
+    options.set = {"LD_DEBUG=libs"};
+    const ProcessRun run = Timbral({"inductive"}, options);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out, Lf(kInductive));
+    EXPECT_NE(run.err.find("libQt6Core.so"), std::string::npos) << "LD_DEBUG had no effect";
+    for (const char *gui : {"libQt6Gui", "libQt6Widgets", "libQt6PrintSupport", "libGL", "libEGL",
+                            "libX11", "libxcb"})
+        EXPECT_EQ(run.err.find(gui), std::string::npos) << gui;
+    EXPECT_EQ(run.err.find("qt."), std::string::npos);
+}
+
+// Arguments that are not the command line's become the window program's.
+class WindowArguments : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(WindowArguments, StartTheWindowProgram) {
+    std::vector<std::string> args = GetParam();
+    args.insert(args.begin(), kProgram);
+    ProcessOptions options;
+    options.set = {"QT_QPA_PLATFORM=offscreen"};
+    const pid_t pid = StartProcess(args, options);
+    const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+    std::string image;
+    for (int i = 0; i < 1000 && image.find("timbral-window") == std::string::npos; ++i) {
+        char buffer[4096];
+        const ssize_t n = readlink(exe.c_str(), buffer, sizeof buffer - 1);
+        image = n > 0 ? std::string(buffer, std::size_t(n)) : std::string();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    int status = 0;
+    const bool stillRunning = waitpid(pid, &status, WNOHANG) == 0;
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(image, std::string(TIMBRAL_WINDOW_PROGRAM));
+    EXPECT_TRUE(stillRunning) << "the window program ended at once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, WindowArguments,
+                         testing::Values(std::vector<std::string>{},
+                                         std::vector<std::string>{"-platform", "offscreen"},
+                                         std::vector<std::string>{"-style", "Fusion"}),
+                         [](const testing::TestParamInfo<std::vector<std::string>> &info) {
+                             std::string name = info.param.empty() ? "no_arguments" : info.param[0];
+                             name.erase(0, name.find_first_not_of('-'));
+                             return name;
+                         });
+
+} // namespace
