@@ -4,7 +4,9 @@
 #include "date.h"
 #include "json_report.h"
 #include "names.h"
+#include "outcome_design.h"
 #include "report.h"
+#include "text_table.h"
 
 #include <sched.h>
 
@@ -154,7 +156,17 @@ private:
             in.customer = arg.substr(std::string_view("--customer=").size());
         else if (StartsWith(arg, "--developer="))
             in.developer = arg.substr(std::string_view("--developer=").size());
-        else if (StartsWith(arg, "--sweep="))
+        else if (arg == "--simulate")
+            in.simulate = DiodeModel::Method;
+        else if (StartsWith(arg, "--simulate=")) {
+            const std::string_view model = arg.substr(std::string_view("--simulate=").size());
+            if (model == DiodeModelKey(DiodeModel::Method))
+                in.simulate = DiodeModel::Method;
+            else if (model == DiodeModelKey(DiodeModel::Silicon))
+                in.simulate = DiodeModel::Silicon;
+            else
+                return "--simulate=" + std::string(model) + ": нужен method или silicon";
+        } else if (StartsWith(arg, "--sweep="))
             return Sweep(arg.substr(std::string_view("--sweep=").size()));
         else
             return "неизвестный параметр " + Quoted(arg);
@@ -207,6 +219,8 @@ private:
             return std::string("--log — только вместе с --sweep");
         if (in.sweep && (in.json || in.full))
             return std::string("--sweep выводит таблицу CSV: без --json и --full");
+        if (in.sweep && in.simulate)
+            return std::string("--simulate проверяет один расчёт: без --sweep");
         return std::nullopt;
     }
 
@@ -249,7 +263,24 @@ CommandLineResult Calculate(const Invocation &in) {
         report = outcome.header + outcome.result +
                  ReportFooter(in.customer, in.developer, TodayText().toStdString());
     report = WithLineFeeds(report);
-    result.out.push_back(in.json ? JsonReport(in.request, outcome, report) : report);
+    if (!in.simulate) {
+        result.out.push_back(in.json ? JsonReport(in.request, outcome, report) : report);
+        return result;
+    }
+    // The check of the design just calculated, in ngspice; its table follows the
+    // report. A failed check keeps the report and says why on stderr.
+    SimulationResult simulation;
+    if (const std::optional<Design> design = DesignOf(outcome))
+        simulation = Simulate(*design, *in.simulate);
+    else
+        simulation.message = "Этот расчёт нельзя смоделировать.";
+    simulation.diodes = *in.simulate;
+    if (simulation.status != SimulationStatus::Done) {
+        result.code = kExitSimulation;
+        result.err += simulation.message + '\n';
+    }
+    result.out.push_back(in.json ? JsonReport(in.request, outcome, report, &simulation)
+                                 : report + SimulationText(simulation));
     return result;
 }
 
@@ -347,7 +378,7 @@ std::string UsageText() {
     for (Calculation c : kCalculations)
         text += CalculationLine(c);
     text += "    параметры: --yes --full --customer=ТЕКСТ --developer=ТЕКСТ --json\n"
-            "               --sweep=ИМЯ:ОТ:ДО:ТОЧЕК --log\n"
+            "               --sweep=ИМЯ:ОТ:ДО:ТОЧЕК --log --simulate[=method|silicon]\n"
             "  timbral --help | --version\n";
     return text;
 }
@@ -370,9 +401,14 @@ std::string HelpText() {
             "                     таблица CSV: величина ИМЯ от ОТ до ДО в ТОЧЕК точках\n"
             "                     (не меньше 2), остальные — как указаны\n"
             "  --log              точки --sweep в геометрической прогрессии (ОТ и ДО > 0)\n"
+            "  --simulate[=method|silicon]\n"
+            "                     проверка расчёта моделированием в ngspice: таблица после\n"
+            "                     отчёта (в --json — объект simulation); диоды метода\n"
+            "                     (method, по умолчанию) или кремниевые (silicon)\n"
             "\n"
             "Коды выхода: 0 — готово; 1 — исходные данные отклонены; 2 — ошибка в командной\n"
-            "строке; 3 — предупреждение требует --yes; 4 — вывод не удалось записать.\n";
+            "строке; 3 — предупреждение требует --yes; 4 — вывод не удалось записать;\n"
+            "5 — моделирование (--simulate) не удалось, отчёт выведен.\n";
     for (Calculation c : kCalculations) {
         const Request request = DefaultRequest(c);
         text += "\n" + std::string(CalculationName(c)) + " — " + std::string(CalculationTitle(c)) +
