@@ -7,8 +7,10 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <clocale>
 #include <deque>
 #include <dlfcn.h>
+#include <locale.h>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -248,6 +250,18 @@ TransientResult RunTransient(const TransientRun &run) {
         }
     } cleanup{s};
 
+    // ngspice reads the netlist on this thread; a window has set the user's locale
+    // for the process, and a decimal comma must not change how "0.5" reads.
+    struct CLocale {
+        locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+        locale_t previous = c ? uselocale(c) : locale_t(0);
+        ~CLocale() {
+            if (c) {
+                uselocale(previous);
+                freelocale(c);
+            }
+        }
+    } cLocale;
     std::vector<std::string> lines = run.netlist;
     std::vector<char *> pointers;
     for (std::string &line : lines)
