@@ -423,13 +423,16 @@ Circuit Stabilizer(const Design &d, const StabilizerCalculation &calc, DiodeMode
         n.Line("bsw " + a + " " + b + " I=V(" + a + "," + b +
                ")*exp(-20.7233+27.6310*min(max(V(g),0),1))");
     };
-    // The switching node's own capacitance, sized to take a tenth of the choke
-    // current along a switching edge: with neither the switch nor the diode
-    // conducting for an instant the node would have nothing to hold it.
-    const double swing = d.type == StabilizerType::StepDown    ? E2
-                         : d.type == StabilizerType::Inverting ? E1 + E2
-                                                               : E1;
-    n.Line("csw sw 0 " + SpiceNumber(0.1 * chokeCurrent * edge / swing));
+    // The step-down's switching node gets a capacitance of its own, sized to take
+    // a hundredth of the choke current along a switching edge: at the first edge,
+    // with neither the switch nor the diode conducting for an instant, the node
+    // would have nothing to hold it. (The other two types need none, and at their
+    // nodes it would only add the spike of its own discharge to the peaks.)
+    if (d.type == StabilizerType::StepDown)
+        n.Line("csw sw 0 " + SpiceNumber(0.01 * chokeCurrent * edge / E2));
+    // Gear's integration: the trapezoidal rule rings on the switching edges and
+    // shows currents no circuit carries.
+    c.options = "method=gear";
     const double load = E1 / Y0;
     switch (d.type) {
     case StabilizerType::StepDown: {

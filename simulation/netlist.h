@@ -37,6 +37,7 @@ struct Circuit {
     double switchPeriod = 0;              // s: stabilizers only
     double maxStep = 0;                   // s: largest time step of the transient analysis
     std::string diodeName;                // the diode as the user should see it
+    std::string options;                  // further .options of the analysis
 };
 
 // The circuit of the design with the given diodes. Throws CircuitError when a

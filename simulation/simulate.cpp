@@ -168,7 +168,7 @@ SimulationResult Simulate(const Design &design, DiodeModel diodes, const Simulat
     if (!circuit.chokeAmmeter.empty())
         save += " i(" + circuit.chokeAmmeter + ")";
     run.netlist.push_back(save);
-    run.netlist.push_back(".options reltol=1e-4 rshunt=1e8");
+    run.netlist.push_back(".options reltol=1e-4 rshunt=1e8 " + circuit.options);
     run.netlist.push_back(".tran " + SpiceNumber(circuit.period / 200) + " " + SpiceNumber(tstop) +
                           " 0 " + SpiceNumber(circuit.maxStep) + " uic");
     run.netlist.push_back(".end");
