@@ -214,7 +214,10 @@ bool WaitForStart(Session &s) {
 
 bool NgSpiceRunning() {
     Session &s = S();
-    std::lock_guard lock(s.run);
+    // A run holds the lock for as long as it lasts: then ngspice is busy.
+    std::unique_lock lock(s.run, std::try_to_lock);
+    if (!lock.owns_lock())
+        return true;
     return s.api.handle && s.api.running();
 }
 

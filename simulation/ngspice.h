@@ -45,6 +45,6 @@ struct TransientResult {
 // no simulation is running and no circuit is loaded.
 TransientResult RunTransient(const TransientRun &run);
 
-// True while ngspice's background thread runs (for the tests: a stopped run must
-// leave none behind).
+// True while a run is going or ngspice's background thread runs (for the tests: a
+// stopped run must leave none behind).
 bool NgSpiceRunning();
