@@ -221,6 +221,12 @@ bool NgSpiceRunning() {
     return s.api.handle && s.api.running();
 }
 
+bool NgSpiceStarted() {
+    Session &s = S();
+    std::unique_lock lock(s.run, std::try_to_lock);
+    return !lock.owns_lock() || s.api.handle != nullptr;
+}
+
 TransientResult RunTransient(const TransientRun &run) {
     using Clock = std::chrono::steady_clock;
     Session &s = S();

@@ -48,3 +48,6 @@ TransientResult RunTransient(const TransientRun &run);
 // True while a run is going or ngspice's background thread runs (for the tests: a
 // stopped run must leave none behind).
 bool NgSpiceRunning();
+
+// True once this process has started ngspice.
+bool NgSpiceStarted();

@@ -6,7 +6,11 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -236,6 +240,30 @@ TEST(NgSpice, AnErrorInTheNetlistIsReportedAndTheNextRunWorks) {
     ASSERT_FALSE(ok.vectors.at("b").empty());
     EXPECT_NEAR(ok.vectors.at("b").back(), 1, 1e-9);
     EXPECT_FALSE(NgSpiceRunning());
+}
+
+// ngspice runs the commands of a .spiceinit in the current folder when it starts:
+// one there must refuse the start. ctest runs each test in a process of its own,
+// so ngspice starts here for the first time.
+TEST(NgSpiceStart, ASpiceinitInTheCurrentFolderRefusesIt) {
+    if (NgSpiceStarted())
+        GTEST_SKIP() << "ngspice was started by an earlier test of this process";
+    namespace fs = std::filesystem;
+    std::string folder = (fs::temp_directory_path() / "timbral-spiceinit-XXXXXX").string();
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    const fs::path marker = fs::path(folder) / "ran";
+    std::ofstream(fs::path(folder) / ".spiceinit") << "shell touch " << marker.string() << "\n";
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    const SimulationResult r = Simulate(CapacitiveDesign(2, kDefaults), DiodeModel::Method);
+    fs::current_path(before);
+    EXPECT_EQ(r.status, SimulationStatus::Failed);
+    EXPECT_EQ(r.message, "В текущей папке есть файл .spiceinit: ngspice выполнил бы его команды, "
+                         "поэтому моделирование не запущено. Запустите программу из другой "
+                         "папки.");
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_FALSE(NgSpiceStarted());
+    fs::remove_all(folder);
 }
 
 } // namespace
