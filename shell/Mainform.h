@@ -22,6 +22,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 struct Design;
+class SimulationWindow;
 
 class TApp : public QWidget {
     Q_OBJECT
@@ -67,6 +68,12 @@ public:
     // Puts every input, list, check box and page of `design` in place and clears
     // both pages' reports. `design` must be valid (ParseDesign checks it).
     void ApplyDesign(const Design &design);
+    // «Моделирование»: the page's last calculation checked by simulation.
+    void btnSimulateClick(QObject *Sender);
+    void btnSimulateStabilizerClick(QObject *Sender);
+
+    // The simulation window, once a check has been asked for.
+    SimulationWindow *Simulation() const { return simulationWindow; }
 
     // The help window, created on first use; nullptr until then.
     HelpWindow *Help() const { return helpWindow; }
@@ -111,6 +118,7 @@ private:
     QString FrontMemoText() const;
     // A short note in the window's free corner, gone after a while: no box to close.
     void ShowNote(const QString &note);
+    void Simulate(const Outcome *outcome);
 
     QString resultRectifier;
     QString headerRectifier;
@@ -118,6 +126,7 @@ private:
     QString headerStabilizer;
     std::optional<Outcome> lastRectifier;
     std::optional<Outcome> lastStabilizer;
+    SimulationWindow *simulationWindow = nullptr; // owned as a child window
 
     // Controls on the window itself, over the page control.
     QTabWidget *PageControl1 = nullptr;
@@ -162,6 +171,7 @@ private:
     QComboBox *comboSchemeRF = nullptr;
     QLineEdit *editSkvazhnost = nullptr;
     QPushButton *btnRF = nullptr;
+    QPushButton *btnSimulate = nullptr;
 
     // Stabilizer page.
     QLineEdit *editS_E2 = nullptr;
@@ -177,6 +187,7 @@ private:
     QWidget *TabSheet3 = nullptr;
     QComboBox *comboStabilizer = nullptr;
     QPushButton *btnStabilizer = nullptr;
+    QPushButton *btnSimulateStabilizer = nullptr;
 };
 
 // The main window, while it exists.
