@@ -846,7 +846,7 @@ void TApp::ShowNote(const QString &note) {
 void TApp::btnPrintClick(QObject *) {
     // A note of an earlier action must not stand beside this one's outcome.
     labelNote->clear();
-    PrintText(FrontMemoText());
+    ShowNote(PrintOnDefaultPrinter(FrontMemoText()));
 }
 
 void TApp::btnSaveClick(QObject *) {

@@ -112,7 +112,6 @@ private:
     void RunCalculation(Calculation c);
     void RefreshMemo(QPlainTextEdit *memo, const QCheckBox *check, const QString &header,
                      const QString &result);
-    void PrintText(QString text);
     void BuildToolRow();
     // The memo of the page in front, with CR LF line ends.
     QString FrontMemoText() const;
