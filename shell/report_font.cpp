@@ -16,11 +16,15 @@ bool FitsReports(const QFont &font) {
 
 QFont FixedCyrillicFont(const QStringList &faces) {
     for (const QString &face : faces) {
+        // Asked as it stands: with a typewriter hint fontconfig would answer a
+        // missing face with any fixed one, and the next face on the list would
+        // never be reached.
         QFont font(face);
-        font.setStyleHint(QFont::TypeWriter);
-        font.setFixedPitch(true);
-        if (FitsReports(font))
+        if (FitsReports(font)) {
+            font.setStyleHint(QFont::TypeWriter);
+            font.setFixedPitch(true);
             return font;
+        }
     }
     return QFontDatabase::systemFont(QFontDatabase::FixedFont);
 }
