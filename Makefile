@@ -64,6 +64,10 @@ clean:
 # libcups to hand print jobs to CUPS and check their outcome; Qt's Russian
 # translation for its own dialogs.
 PACKAGES += libcups2-dev qt6-translations-l10n
+# ngspice's shared library and its header, for the simulation check.
+PACKAGES += libngspice0-dev
+# Qt Charts, for the simulation window's plot.
+PACKAGES += qt6-charts-dev
 
 # clang and its runtime libraries (libFuzzer, sanitizers) for the fuzz build.
 PACKAGES += clang libclang-rt-14-dev
@@ -75,7 +79,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 10
 BENCH_RUNS ?= 20
 
-.PHONY: test-sanitize fuzz-build fuzz fuzz-smoke bench
+.PHONY: test-sanitize fuzz-build fuzz fuzz-smoke bench accuracy-table
 
 $(SAN_DIR)/build.ninja:
 	cmake -S . -B $(SAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTIMBRAL_SANITIZE=ON \
@@ -112,6 +116,7 @@ bench: deps $(BENCH_DIR)/build.ninja
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target benchmarks
 	./$(BENCH_DIR)/bench/clicks_bench --benchmark_min_warmup_time=0.2 \
 		--benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	./$(BENCH_DIR)/bench/simulation_bench
 	./$(BENCH_DIR)/bench/startup_runner ./$(BENCH_DIR)/bench/startup_app \
 		./$(BENCH_DIR)/bench/startup_bare $(BENCH_RUNS)
 	./$(BENCH_DIR)/bench/cli_runner ./$(BENCH_DIR)/shell/timbral ./$(BENCH_DIR)/bench/cli_floor \
@@ -142,3 +147,12 @@ package: deps
 	cmake --build $(PACKAGE_DIR) -j $(JOBS)
 	rm -f $(PACKAGE_DIR)/timbral_*.deb
 	cd $(PACKAGE_DIR) && cpack -G DEB
+
+# The README's table of how good the method is, measured by simulation: the
+# program's output replaces what stands between the table's two markers.
+accuracy-table: build
+	./$(BUILD_DIR)/simulation/tools/timbral_accuracy_table > $(BUILD_DIR)/accuracy-table.md
+	awk -v table=$(BUILD_DIR)/accuracy-table.md \
+		'/<!-- accuracy-table -->/ { print; while ((getline l < table) > 0) print l; skip = 1; next } \
+		 /<!-- \/accuracy-table -->/ { skip = 0 } !skip' README.md > README.md.new
+	mv README.md.new README.md

@@ -5,7 +5,9 @@
 #include "design_request.h"
 #include "json_report.h"
 #include "names.h"
+#include "outcome_design.h"
 #include "report.h"
+#include "text_table.h"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -191,7 +193,17 @@ private:
             in.customer = arg.substr(std::string_view("--customer=").size());
         else if (StartsWith(arg, "--developer="))
             in.developer = arg.substr(std::string_view("--developer=").size());
-        else if (StartsWith(arg, "--sweep="))
+        else if (arg == "--simulate")
+            in.simulate = DiodeModel::Method;
+        else if (StartsWith(arg, "--simulate=")) {
+            const std::string_view model = arg.substr(std::string_view("--simulate=").size());
+            if (model == DiodeModelKey(DiodeModel::Method))
+                in.simulate = DiodeModel::Method;
+            else if (model == DiodeModelKey(DiodeModel::Silicon))
+                in.simulate = DiodeModel::Silicon;
+            else
+                return "--simulate=" + std::string(model) + ": нужен method или silicon";
+        } else if (StartsWith(arg, "--sweep="))
             return Sweep(arg.substr(std::string_view("--sweep=").size()));
         else if (StartsWith(arg, "--design="))
             ; // read before every other argument
@@ -258,6 +270,8 @@ private:
             return std::string("--sweep выводит таблицу CSV: без --json и --full");
         if (in.sweep && !in.pdf.empty())
             return std::string("--sweep выводит таблицу CSV: без --pdf");
+        if (in.sweep && in.simulate)
+            return std::string("--simulate проверяет один расчёт: без --sweep");
         return std::nullopt;
     }
 
@@ -391,7 +405,24 @@ CommandLineResult Calculate(const Invocation &in) {
             result.err += *failure;
             return result;
         }
-    result.out.push_back(in.json ? JsonReport(in.request, outcome, report) : report);
+    if (!in.simulate) {
+        result.out.push_back(in.json ? JsonReport(in.request, outcome, report) : report);
+        return result;
+    }
+    // The check of the design just calculated, in ngspice; its table follows the
+    // report. A failed check keeps the report and says why on stderr.
+    SimulationResult simulation;
+    if (const std::optional<CircuitDesign> design = DesignOf(outcome))
+        simulation = Simulate(*design, *in.simulate);
+    else
+        simulation.message = "Этот расчёт нельзя смоделировать.";
+    simulation.diodes = *in.simulate;
+    if (simulation.status != SimulationStatus::Done) {
+        result.code = kExitSimulation;
+        result.err += simulation.message + '\n';
+    }
+    result.out.push_back(in.json ? JsonReport(in.request, outcome, report, &simulation)
+                                 : report + SimulationText(simulation));
     return result;
 }
 
@@ -490,6 +521,7 @@ std::string UsageText() {
         text += CalculationLine(c);
     text += "    параметры: --yes --full --customer=ТЕКСТ --developer=ТЕКСТ --json\n"
             "               --sweep=ИМЯ:ОТ:ДО:ТОЧЕК --log --design=ФАЙЛ --pdf=ФАЙЛ\n"
+            "               --simulate[=method|silicon]\n"
             "  timbral --help | --version\n";
     return text;
 }
@@ -516,10 +548,15 @@ std::string HelpText() {
             "                     из файла расчёта окна (.timbral); ИМЯ=ЗНАЧЕНИЕ и\n"
             "                     параметры их переопределяют\n"
             "  --pdf=ФАЙЛ         ещё и записать отчёт в PDF, как «Сохранить…» окна\n"
+            "  --simulate[=method|silicon]\n"
+            "                     проверка расчёта моделированием в ngspice: таблица после\n"
+            "                     отчёта (в --json — объект simulation); диоды метода\n"
+            "                     (method, по умолчанию) или кремниевые (silicon)\n"
             "\n"
             "Коды выхода: 0 — готово; 1 — исходные данные отклонены; 2 — ошибка в командной\n"
             "строке; 3 — предупреждение требует --yes; 4 — вывод (или PDF) не удалось\n"
-            "записать. Файл расчёта, который не читается, — код 1.\n";
+            "записать; 5 — моделирование (--simulate) не удалось, отчёт выведен. Файл\n"
+            "расчёта, который не читается, — код 1.\n";
     for (Calculation c : kCalculations) {
         const Request request = DefaultRequest(c);
         text += "\n" + std::string(CalculationName(c)) + " — " + std::string(CalculationTitle(c)) +

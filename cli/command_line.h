@@ -6,6 +6,7 @@
 #pragma once
 
 #include "flow.h"
+#include "simulate.h"
 
 #include <optional>
 #include <span>
@@ -21,6 +22,7 @@ enum ExitCode : int {
     kExitUsage = 2,       // the arguments do not follow the grammar
     kExitConfirm = 3,     // a warning needs --yes: its text on stderr
     kExitWriteFailed = 4, // stdout could not be written (disk full, closed pipe)
+    kExitSimulation = 5,  // --simulate: the report on stdout, the check failed
 };
 
 struct SweepArguments {
@@ -39,7 +41,8 @@ struct Invocation {
     std::string customer;
     std::string developer;
     std::optional<SweepArguments> sweep;
-    std::string pdf; // --pdf: the report also written to this file as PDF
+    std::string pdf;                    // --pdf: the report also written to this file as PDF
+    std::optional<DiodeModel> simulate; // --simulate[=method|silicon]
 };
 
 struct UsageError {

@@ -46,7 +46,40 @@ double InputAsRead(const Outcome &outcome, Calculation calculation, std::string_
     return outcome.dutyRatio;
 }
 
-std::string JsonReport(const Request &request, const Outcome &outcome, std::string_view report) {
+namespace {
+
+// "diodes", "diodeName", "status"; each measured quantity by its key (Uout,
+// ripple, Id_peak ...) as a number, and the same keys under "calculated" and
+// "deviation" (per cent); "message" when the check did not come to an end.
+QJsonObject SimulationObject(const SimulationResult &r) {
+    QJsonObject object;
+    object.insert(QStringLiteral("diodes"), QString::fromLatin1(DiodeModelKey(r.diodes)));
+    object.insert(QStringLiteral("diodeName"), Q(r.diodeName));
+    const char *status = r.status == SimulationStatus::Done      ? "done"
+                         : r.status == SimulationStatus::Stopped ? "stopped"
+                                                                 : "failed";
+    object.insert(QStringLiteral("status"), QString::fromLatin1(status));
+    if (r.status != SimulationStatus::Done) {
+        object.insert(QStringLiteral("message"), Q(r.message));
+        return object;
+    }
+    QJsonObject calculated, deviation;
+    for (const Comparison &c : r.rows) {
+        object.insert(Q(c.key), c.simulated);
+        calculated.insert(Q(c.key), c.calculated);
+        deviation.insert(Q(c.key), c.Deviation());
+    }
+    object.insert(QStringLiteral("calculated"), calculated);
+    object.insert(QStringLiteral("deviation"), deviation);
+    object.insert(QStringLiteral("periods"), r.periods);
+    object.insert(QStringLiteral("simulatedTime"), r.simulatedTime);
+    return object;
+}
+
+} // namespace
+
+std::string JsonReport(const Request &request, const Outcome &outcome, std::string_view report,
+                       const SimulationResult *simulation) {
     const Calculation c = request.calculation;
     QJsonObject object;
     object.insert(QStringLiteral("calculation"), Q(CalculationName(c)));
@@ -85,5 +118,7 @@ std::string JsonReport(const Request &request, const Outcome &outcome, std::stri
         warnings.append(Q(warning));
     object.insert(QStringLiteral("warnings"), warnings);
     object.insert(QStringLiteral("report"), Q(report));
+    if (simulation)
+        object.insert(QStringLiteral("simulation"), SimulationObject(*simulation));
     return QJsonDocument(object).toJson(QJsonDocument::Indented).toStdString();
 }

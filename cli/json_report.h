@@ -3,14 +3,17 @@
 #pragma once
 
 #include "flow.h"
+#include "simulate.h"
 
 #include <string>
 #include <string_view>
 
 // The calculation and its scheme or type, the inputs as read, every printed value
 // (key, label, unit, full-precision value) in report order, the warnings that were
-// confirmed and the report text as printed. UTF-8, ending with a line feed.
-std::string JsonReport(const Request &request, const Outcome &outcome, std::string_view report);
+// confirmed and the report text as printed; with a simulation check, its object
+// "simulation". UTF-8, ending with a line feed.
+std::string JsonReport(const Request &request, const Outcome &outcome, std::string_view report,
+                       const SimulationResult *simulation = nullptr);
 
 // The value of an input field as the flow read it.
 double InputAsRead(const Outcome &outcome, Calculation calculation, std::string_view key);

@@ -105,7 +105,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TIMBRAL_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the libraries do not name: the fonts the window and the report are drawn
 # with (Arial's metric twin, a fixed-pitch face with Cyrillic letters), Qt's SVG
-# icon engine and the Russian texts of Qt's own dialogs.
+# icon engine and the Russian texts of Qt's own dialogs; ngspice's library, which
+# the simulation check opens when it is asked for (without it, it says so).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "fonts-liberation2, fonts-dejavu-core, libqt6svg6, qt6-translations-l10n")
+    "fonts-liberation2, fonts-dejavu-core, libqt6svg6, qt6-translations-l10n, libngspice0")
 include(CPack)

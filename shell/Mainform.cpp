@@ -9,12 +9,14 @@
 #include "file_dialog.h"
 #include "guard.h"
 #include "help_window.h"
+#include "outcome_design.h"
 #include "preview.h"
 #include "print_job.h"
 #include "printing.h"
 #include "report.h"
 #include "report_font.h"
 #include "saving.h"
+#include "simulation_window.h"
 #include "sweep_page.h"
 #include "tips.h"
 
@@ -122,6 +124,14 @@ QPlainTextEdit *MakeMemo(QWidget *parent, const char *name) {
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     memo->setTabChangesFocus(true);
     return memo;
+}
+
+// «Моделирование» at the same place on either page, beside «Выход».
+QPushButton *MakeSimulateButton(QWidget *page, const char *name) {
+    auto *button = Make<QPushButton>(page, name, 186, 394, 120, 29);
+    button->setText(QStringLiteral("Моделирование"));
+    button->setFont(PixelFont(kArial, 15));
+    return button;
 }
 
 // Tabs padded as narrowly as the classic look pads them, so that the three
@@ -349,6 +359,8 @@ void TApp::BuildWindow() {
     Wire(btnPreview, &QToolButton::clicked, &TApp::btnPreviewClick);
     Wire(btnSaveDesign, &QToolButton::clicked, &TApp::btnSaveDesignClick);
     Wire(btnOpenDesign, &QToolButton::clicked, &TApp::btnOpenDesignClick);
+    Wire(btnSimulate, &QPushButton::clicked, &TApp::btnSimulateClick);
+    Wire(btnSimulateStabilizer, &QPushButton::clicked, &TApp::btnSimulateStabilizerClick);
     WireComfort();
 }
 
@@ -451,6 +463,9 @@ void TApp::BuildRectifierPage(QWidget *page) {
     editSkvazhnost->setFont(tabFont);
     editSkvazhnost->setText(Text(Fields(Calculation::RectForm).back().initial));
     btnRF = MakeCalcButton(tabRectForm, "btnRF", 168, 114);
+
+    // Beside «Выход», which the window draws over the pages.
+    btnSimulate = MakeSimulateButton(page, "btnSimulate");
 }
 
 void TApp::BuildStabilizerPage(QWidget *page) {
@@ -480,13 +495,15 @@ void TApp::BuildStabilizerPage(QWidget *page) {
     PageControl3->addTab(TabSheet3, QStringLiteral("Тип"));
     comboStabilizer = MakeList(TabSheet3, "comboStabilizer", 15, 23, 242, 24, 13, kStabilizerTypes);
     btnStabilizer = MakeCalcButton(TabSheet3, "btnStabilizer", 168, 67);
+
+    btnSimulateStabilizer = MakeSimulateButton(page, "btnSimulateStabilizer");
 }
 
 std::vector<QWidget *> TApp::TabChain() const {
     // On every page and sub-page: the fields from top to bottom, the lists, «РАСЧЁТ»,
-    // the check box, the memo and «Печать». One chain serves all of them, since Tab
-    // skips the controls of the pages not in front; the tab bars and the tool
-    // buttons come last.
+    // the check box, the memo, «Моделирование» and «Печать». One chain serves all of
+    // them, since Tab skips the controls of the pages not in front; the tab bars and
+    // the tool buttons come last.
     return {
         editU,
         editF,
@@ -503,6 +520,7 @@ std::vector<QWidget *> TApp::TabChain() const {
         btnRF,
         checkInputRectifier,
         memoRectifier,
+        btnSimulate,
         editS_E2,
         editS_E1,
         editS_F,
@@ -514,6 +532,7 @@ std::vector<QWidget *> TApp::TabChain() const {
         btnStabilizer,
         checkInputStabilizer,
         memoStabilizer,
+        btnSimulateStabilizer,
         btnPrint,
         editZakaz,
         editDeveloper,
@@ -864,7 +883,7 @@ void TApp::ShowNote(const QString &note) {
 void TApp::btnPrintClick(QObject *) {
     // A note of an earlier action must not stand beside this one's outcome.
     labelNote->clear();
-    PrintText(FrontMemoText());
+    ShowNote(PrintOnDefaultPrinter(FrontMemoText()));
 }
 
 void TApp::btnSaveClick(QObject *) {
@@ -928,4 +947,30 @@ void TApp::btnOpenDesignClick(QObject *) {
 
 void TApp::btnExitClick(QObject *) {
     close();
+}
+
+void TApp::btnSimulateClick(QObject *) {
+    Simulate(LastRectifierOutcome());
+}
+
+void TApp::btnSimulateStabilizerClick(QObject *) {
+    Simulate(LastStabilizerOutcome());
+}
+
+void TApp::Simulate(const Outcome *outcome) {
+    const std::optional<CircuitDesign> design = outcome ? DesignOf(*outcome) : std::nullopt;
+    if (!design) {
+        ShowError(QStringLiteral("Сначала выполните расчёт"));
+        return;
+    }
+    QString title = Text(CalculationTitle(outcome->calculation));
+    Request request = DefaultRequest(outcome->calculation);
+    request.scheme = outcome->scheme;
+    request.reaction = outcome->reaction;
+    request.type = outcome->type;
+    if (SelectionsValid(request))
+        title += QStringLiteral(": ") + Text(SchemeText(request));
+    if (!simulationWindow)
+        simulationWindow = new SimulationWindow(this);
+    simulationWindow->Check(*design, title);
 }

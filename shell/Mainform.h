@@ -22,6 +22,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 struct Design;
+class SimulationWindow;
 class SweepPage;
 
 class TApp : public QWidget {
@@ -68,6 +69,12 @@ public:
     // Puts every input, list, check box and page of `design` in place and clears
     // both pages' reports. `design` must be valid (ParseDesign checks it).
     void ApplyDesign(const Design &design);
+    // «Моделирование»: the page's last calculation checked by simulation.
+    void btnSimulateClick(QObject *Sender);
+    void btnSimulateStabilizerClick(QObject *Sender);
+
+    // The simulation window, once a check has been asked for.
+    SimulationWindow *Simulation() const { return simulationWindow; }
 
     // The help window, created on first use; nullptr until then.
     HelpWindow *Help() const { return helpWindow; }
@@ -106,12 +113,12 @@ private:
     void RunCalculation(Calculation c);
     void RefreshMemo(QPlainTextEdit *memo, const QCheckBox *check, const QString &header,
                      const QString &result);
-    void PrintText(QString text);
     void BuildToolRow();
     // The memo of the page in front, with CR LF line ends.
     QString FrontMemoText() const;
     // A short note in the window's free corner, gone after a while: no box to close.
     void ShowNote(const QString &note);
+    void Simulate(const Outcome *outcome);
 
     QString resultRectifier;
     QString headerRectifier;
@@ -119,6 +126,7 @@ private:
     QString headerStabilizer;
     std::optional<Outcome> lastRectifier;
     std::optional<Outcome> lastStabilizer;
+    SimulationWindow *simulationWindow = nullptr; // owned as a child window
 
     // Controls on the window itself, over the page control.
     QTabWidget *PageControl1 = nullptr;
@@ -165,6 +173,7 @@ private:
     QComboBox *comboSchemeRF = nullptr;
     QLineEdit *editSkvazhnost = nullptr;
     QPushButton *btnRF = nullptr;
+    QPushButton *btnSimulate = nullptr;
 
     // Stabilizer page.
     QLineEdit *editS_E2 = nullptr;
@@ -180,6 +189,7 @@ private:
     QWidget *TabSheet3 = nullptr;
     QComboBox *comboStabilizer = nullptr;
     QPushButton *btnStabilizer = nullptr;
+    QPushButton *btnSimulateStabilizer = nullptr;
 };
 
 // The main window, while it exists.

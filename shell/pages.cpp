@@ -2,6 +2,7 @@
 #include "pages.h"
 
 #include "printing.h"
+#include "report_font.h"
 
 #include <QPagedPaintDevice>
 #include <QPainter>

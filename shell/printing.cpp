@@ -2,54 +2,22 @@
 // Printing the report of the page in front.
 #include "printing.h"
 
-#include "Mainform.h"
 #include "pages.h"
 #include "print_job.h"
+#include "report_font.h"
 
-#include <QFontDatabase>
-#include <QFontInfo>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRect>
-#include <QStringList>
 
 namespace {
-
-constexpr int kPrintPointSize = 9;
-
-// The columns of a report line up only in a fixed-pitch face, and every report
-// has Cyrillic letters.
-bool FitsReports(const QFont &font) {
-    const QFontInfo resolved(font);
-    return resolved.fixedPitch() &&
-           QFontDatabase::writingSystems(resolved.family()).contains(QFontDatabase::Cyrillic);
-}
 
 std::string Utf8(const QString &text) {
     return text.toUtf8().toStdString();
 }
 
 } // namespace
-
-QFont PrintFont() {
-    // fontconfig answers "Courier New" with its metric twin (Liberation Mono), but
-    // without that package any face may come back, so check the face it resolves to.
-    static const QStringList faces = {QStringLiteral("Courier New"),
-                                      QStringLiteral("Liberation Mono"),
-                                      QStringLiteral("DejaVu Sans Mono")};
-    for (const QString &face : faces) {
-        QFont font(face);
-        font.setStyleHint(QFont::TypeWriter);
-        font.setFixedPitch(true);
-        font.setPointSize(kPrintPointSize);
-        if (FitsReports(font))
-            return font;
-    }
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(kPrintPointSize);
-    return font;
-}
 
 void PrintOn(QPrinter &printer, const QString &text) {
     // Chosen before the page is begun; a point size is resolved against the device,
@@ -68,7 +36,7 @@ void PrintOn(QPrinter &printer, const QString &text) {
                                     .arg(printer.printerName())));
 }
 
-void TApp::PrintText(QString text) {
+QString PrintOnDefaultPrinter(const QString &text) {
     // Asked afresh at every print, so a default chosen while the program runs counts.
     const QPrinterInfo device = QPrinterInfo::defaultPrinter();
     if (device.isNull())
@@ -82,5 +50,5 @@ void TApp::PrintText(QString text) {
     printer.setDocName(QString());
     // Every page the report needs, submitted and checked by us: Qt's own CUPS engine
     // does not look at the outcome of a job, so a rejected one would vanish unsaid.
-    ShowNote(PrintNote(PrintThroughCups(printer, text)));
+    return PrintNote(PrintThroughCups(printer, text));
 }

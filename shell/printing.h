@@ -2,7 +2,6 @@
 // Printing a report: the memo's text on one page of the default printer.
 #pragma once
 
-#include <QFont>
 #include <QString>
 
 #include <stdexcept>
@@ -25,14 +24,15 @@ constexpr PrintRect PrintRectangle(int width, int height) {
     return {m, (2 * m) / 3, width - 2 * m, height - 2 * m};
 }
 
-// The printout's font: "Courier New" 9 points, or another fixed-pitch face with
-// Cyrillic letters when what the system gives for it is not one.
-QFont PrintFont();
-
 // Draws `text` (CR LF line ends) on the one page of `printer`, which is set up and
 // not yet begun: one word-wrapping draw into the text rectangle, clipped to it.
 // Throws PrinterError when the printer cannot be begun or finished.
 void PrintOn(QPrinter &printer, const QString &text);
+
+// Prints `text` (CR LF line ends) on the system's default printer, asked afresh, on
+// every page it needs, and returns the short note that tells the user so. Throws
+// PrinterError when there is no usable default printer or the job is refused.
+QString PrintOnDefaultPrinter(const QString &text);
 
 // No printer to print on, or one that refuses the job.
 class PrinterError : public std::runtime_error {

@@ -2,23 +2,45 @@
 #include "report_font.h"
 
 #include <QFontDatabase>
-#include <QStringList>
+#include <QFontInfo>
 
-QFont ReportFont() {
-    static const QStringList faces = {QStringLiteral("Lucida Console"),
-                                      QStringLiteral("Liberation Mono"),
-                                      QStringLiteral("DejaVu Sans Mono")};
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+namespace {
+
+bool FitsReports(const QFont &font) {
+    const QFontInfo resolved(font);
+    return resolved.fixedPitch() &&
+           QFontDatabase::writingSystems(resolved.family()).contains(QFontDatabase::Cyrillic);
+}
+
+} // namespace
+
+QFont FixedCyrillicFont(const QStringList &faces) {
     for (const QString &face : faces) {
-        // Ask the database, not fontconfig: a substitute for a missing face may be
-        // proportional.
-        if (QFontDatabase::hasFamily(face) && QFontDatabase::isFixedPitch(face)) {
-            font = QFont(face);
-            break;
+        // Asked as it stands: with a typewriter hint fontconfig would answer a
+        // missing face with any fixed one, and the next face on the list would
+        // never be reached.
+        QFont font(face);
+        if (FitsReports(font)) {
+            font.setStyleHint(QFont::TypeWriter);
+            font.setFixedPitch(true);
+            return font;
         }
     }
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont);
+}
+
+QFont ReportFont() {
+    QFont font =
+        FixedCyrillicFont({QStringLiteral("Lucida Console"), QStringLiteral("Liberation Mono"),
+                           QStringLiteral("DejaVu Sans Mono")});
     font.setPixelSize(12);
-    font.setFixedPitch(true);
-    font.setStyleHint(QFont::TypeWriter);
+    return font;
+}
+
+QFont PrintFont() {
+    QFont font =
+        FixedCyrillicFont({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+                           QStringLiteral("DejaVu Sans Mono")});
+    font.setPointSize(9);
     return font;
 }

@@ -415,7 +415,10 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"sweep_unknown_field", {"inductive", "--sweep=X:1:2:3"}},
                     UsageCase{"sweep_twice", {"inductive", "--sweep=U:1:2:3", "--sweep=A:1:2:3"}},
                     UsageCase{"log_without_sweep", {"inductive", "--log"}},
-                    UsageCase{"sweep_with_json", {"inductive", "--sweep=U:1:2:3", "--json"}}),
+                    UsageCase{"sweep_with_json", {"inductive", "--sweep=U:1:2:3", "--json"}},
+                    UsageCase{"unknown_diode_model", {"capacitive", "--simulate=fast"}},
+                    UsageCase{"simulate_with_sweep",
+                              {"capacitive", "--simulate", "--sweep=E:5:10:3"}}),
     [](const testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.name); });
 
 TEST(CommandLine, SchemeOfTheCapacitiveReactionList) {

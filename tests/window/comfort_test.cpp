@@ -218,7 +218,7 @@ private slots:
     void tabWalksEachPage_data() {
         QTest::addColumn<int>("calculation");
         QTest::addColumn<QStringList>("order");
-        const QStringList tail = {"checkInputRectifier", "memoRectifier", "btnPrint",
+        const QStringList tail = {"checkInputRectifier", "memoRectifier", "btnSimulate", "btnPrint",
                                   "editZakaz",           "editDeveloper", "btnExit"};
         const QStringList fields = {"editU", "editF", "editE", "editA", "editP"};
         QTest::newRow("с индукт. н.")
@@ -234,9 +234,9 @@ private slots:
                                                           "editS_YM",       "editS_Y0",
                                                           "editS_A",        "comboStabilizer",
                                                           "btnStabilizer",  "checkInputStabilizer",
-                                                          "memoStabilizer", "btnPrint",
-                                                          "editZakaz",      "editDeveloper",
-                                                          "btnExit"};
+                                                          "memoStabilizer", "btnSimulateStabilizer",
+                                                          "btnPrint",       "editZakaz",
+                                                          "editDeveloper",  "btnExit"};
     }
     void tabWalksEachPage() {
         QFETCH(int, calculation);

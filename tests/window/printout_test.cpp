@@ -5,6 +5,7 @@
 #include "app_fixture.h"
 #include "pdf_tools.h"
 #include "printing.h"
+#include "report_font.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -8,6 +8,7 @@
 
 #include "pages.h"
 #include "printing.h"
+#include "report_font.h"
 #include "save_file.h"
 #include "saving.h"
 #include "translation.h"

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The simulation check as the user waits for it: one rectifier design and one
+// stabilizer design, netlist, ngspice run to the steady state and measurements.
+#include "simulate.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+void Check(benchmark::State &state, const CircuitDesign &design, DiodeModel diodes) {
+    for (auto _ : state) {
+        const SimulationResult r = Simulate(design, diodes);
+        if (r.status != SimulationStatus::Done) {
+            state.SkipWithError(r.message.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(r.rows.data());
+    }
+}
+
+void RectifierCheck(benchmark::State &state) {
+    Check(state, CapacitiveDesign(2, {220, 50, 9, 1, 0.03}),
+          static_cast<DiodeModel>(state.range(0)));
+}
+BENCHMARK(RectifierCheck)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("silicon")
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void StabilizerCheck(benchmark::State &state) {
+    Check(state, StabilizerDesign(StabilizerType::StepDown, {27, 5, 10, 0.01, 1, 3, 0.1}),
+          static_cast<DiodeModel>(state.range(0)));
+}
+BENCHMARK(StabilizerCheck)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("silicon")
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

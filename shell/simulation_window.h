@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The simulation check of a page's last calculation: a non-modal window with the
+// table of calculated against simulated values, a plot of the last periods, the
+// choice of diode model, a progress bar and «Стоп». The run goes on a thread of
+// its own; the window stays responsive.
+#pragma once
+
+#include "simulate.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <thread>
+
+class QChartView;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+
+class SimulationWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SimulationWindow(QWidget *parent = nullptr);
+    ~SimulationWindow() override;
+
+    // Shows the window and starts checking the design; `title` says which
+    // calculation it is. A run still going is stopped first.
+    void Check(const CircuitDesign &design, const QString &title);
+
+    // Whether a run is going (for the tests).
+    bool Running() const { return running; }
+    // The last run's result, once it has come back.
+    const std::optional<SimulationResult> &LastResult() const { return result; }
+
+signals:
+    // Emitted on the GUI thread when a run has ended, whichever way.
+    void finished();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void Start();
+    void Stop();
+    void Finish(int generation, const SimulationResult &r);
+    void ShowResult(const SimulationResult &r);
+    void ShowChart(const SimulationResult &r);
+
+    QLabel *labelSimulationDesign = nullptr;
+    QComboBox *comboSimulationDiodes = nullptr;
+    QPushButton *btnSimulationRun = nullptr;
+    QPushButton *btnSimulationStop = nullptr;
+    QProgressBar *progressSimulation = nullptr;
+    QLabel *labelSimulationStatus = nullptr;
+    QTableWidget *tableSimulation = nullptr;
+    QChartView *chartSimulation = nullptr;
+
+    std::optional<CircuitDesign> design;
+    std::optional<SimulationResult> result;
+    std::jthread worker;
+    int generation = 0; // the run whose reports count; older ones are dropped
+    bool running = false;
+};

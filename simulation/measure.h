@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Measurements on a sampled waveform over a time window [a, b]: the samples need
+// not be evenly spaced (ngspice's own time points); the window's ends are
+// interpolated linearly.
+#pragma once
+
+#include <span>
+
+struct Window {
+    double a = 0;
+    double b = 0;
+};
+
+double Mean(std::span<const double> t, std::span<const double> y, Window w);
+double Rms(std::span<const double> t, std::span<const double> y, Window w);
+// The largest sample in the window (its ends included).
+double Peak(std::span<const double> t, std::span<const double> y, Window w);
+double Trough(std::span<const double> t, std::span<const double> y, Window w);
+// Amplitude of the component at `frequency` (Hz); the window should hold whole
+// periods of it.
+double Harmonic(std::span<const double> t, std::span<const double> y, Window w, double frequency);

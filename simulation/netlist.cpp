@@ -1,0 +1,510 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "netlist.h"
+
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+// A diode as the netlist places it: the subcircuit "drect" and the model it uses.
+struct DiodeCard {
+    double threshold = 0; // V in series with the junction (the method's drop)
+    std::string model;    // the .model card of the junction
+    int parallel = 1;     // junctions in parallel (large currents)
+    std::string name;     // for the user
+};
+
+// A near-ideal junction: the drop at ampere currents is a few millivolts.
+std::string NearIdealModel(double seriesResistance) {
+    return ".model djunction D(IS=1e-6 N=0.02 RS=" + SpiceNumber(seriesResistance) + ")";
+}
+
+// Public models of common rectifier diodes, reverse breakdown left out: the check
+// is about the forward path, and the reverse rating is picked from Ur.
+const char *const k1N4007 = ".model djunction D(IS=7.03n RS=0.034 N=1.81 CJO=10p M=0.333 TT=4.3u)";
+const char *const k1N5408 = ".model djunction D(IS=63n RS=0.014 N=1.7 CJO=53p M=0.333 TT=5u)";
+const char *const k1N5819 =
+    ".model djunction D(IS=31.7u RS=0.051 N=1.373 CJO=110p M=0.35 EG=0.69 XTI=2)";
+const char *const k1N5822 = ".model djunction D(IS=15u RS=0.03 N=1.25 CJO=400p M=0.4 EG=0.69)";
+
+// The 1 A part up to 1 A of average current, then the 3 A part, in parallel
+// beyond 3 A.
+DiodeCard SiliconDiode(double averageCurrent, bool schottky) {
+    DiodeCard d;
+    if (averageCurrent <= 1) {
+        d.model = schottky ? k1N5819 : k1N4007;
+        d.name = schottky ? "1N5819" : "1N4007";
+        return d;
+    }
+    d.model = schottky ? k1N5822 : k1N5408;
+    d.name = schottky ? "1N5822" : "1N5408";
+    d.parallel = static_cast<int>(std::ceil(averageCurrent / 3));
+    if (d.parallel > 1)
+        d.name += " ×" + std::to_string(d.parallel);
+    return d;
+}
+
+class Netlist {
+public:
+    explicit Netlist(Circuit &c) : c_(c) {}
+
+    void Line(std::string s) { c_.lines.push_back(std::move(s)); }
+
+    // A part value that must be a positive finite number.
+    std::string Value(double v, const char *what, const char *unit) const {
+        if (!std::isfinite(v) || v <= 0)
+            throw CircuitError("Схему нельзя смоделировать: " + std::string(what) + " — " +
+                               SpiceNumber(v) + " " + unit +
+                               ", а нужно положительное конечное значение.");
+        return SpiceNumber(v);
+    }
+
+    void Resistor(const std::string &name, const std::string &a, const std::string &b, double R,
+                  const char *what) {
+        Line(name + " " + a + " " + b + " " + Value(R, what, "Ом"));
+    }
+    void Capacitor(const std::string &name, const std::string &a, const std::string &b, double uF,
+                   double ic) {
+        Line(name + " " + a + " " + b + " " + Value(uF, "ёмкость конденсатора", "мкФ") +
+             "u IC=" + SpiceNumber(ic));
+    }
+    void Choke(const std::string &name, const std::string &a, const std::string &b, double H,
+               double ic) {
+        Line(name + " " + a + " " + b + " " + Value(H, "индуктивность дросселя", "Гн") +
+             " IC=" + SpiceNumber(ic));
+    }
+    void Diode(int k, const std::string &anode, const std::string &cathode) {
+        if (k == 1) {
+            // The measured diode: an ammeter in series, its terminals probed.
+            Line("vd1 " + anode + " d1a 0");
+            Line("xd1 d1a " + cathode + " drect");
+            c_.diodeAmmeter = "vd1";
+            c_.diodeAnode = anode;
+            c_.diodeCathode = cathode;
+            return;
+        }
+        Line("xd" + std::to_string(k) + " " + anode + " " + cathode + " drect");
+    }
+    void DiodeModelCards(const DiodeCard &d) {
+        Line(".subckt drect a k");
+        if (d.threshold > 0) {
+            Line("vthr a j DC " + Value(d.threshold, "падение напряжения на диоде", "В"));
+            Line("dj j k djunction m=" + std::to_string(d.parallel));
+        } else {
+            Line("dj a k djunction m=" + std::to_string(d.parallel));
+        }
+        Line(d.model);
+        Line(".ends drect");
+        c_.diodeName = d.name;
+    }
+
+private:
+    Circuit &c_;
+};
+
+// The secondary side of a sine-fed rectifier: winding k between `from` and `to`,
+// an EMF of `rms` volts at `phase` degrees, its resistance and leakage inductance.
+struct WindingParts {
+    double freq = 0;
+    double rms = 0;
+    double R = 0;
+    double Ls = 0; // 0: none
+    // Rectangular supply: bipolar pulses, each of period/(2Q), the negative one
+    // half a period after the positive one.
+    bool pulse = false;
+    double Q = 0;
+};
+
+void Winding(Netlist &n, int k, const std::string &to, const std::string &from, double phase,
+             const WindingParts &w) {
+    const std::string id = std::to_string(k);
+    const std::string src = "vw" + id;
+    const std::string inner = "w" + id + "s";
+    if (w.pulse) {
+        const double T = 1 / w.freq;
+        const double edge = T * 1e-4;
+        const double width = T / (2 * w.Q) - edge;
+        n.Value(w.rms, "ЭДС вторичной обмотки", "В");
+        const double amp = w.rms;
+        const double sign = phase == 0 ? 1 : -1;
+        n.Value(width, "длительность импульса", "с");
+        const auto pulse = [&](double a, double delay) {
+            return "PULSE(0 " + SpiceNumber(a) + " " + SpiceNumber(delay) + " " +
+                   SpiceNumber(edge) + " " + SpiceNumber(edge) + " " + SpiceNumber(width) + " " +
+                   SpiceNumber(T) + ")";
+        };
+        n.Line(src + " " + inner + " w" + id + "m " + pulse(sign * amp, 0));
+        n.Line("vw" + id + "n w" + id + "m " + from + " " + pulse(-sign * amp, T / 2));
+    } else {
+        n.Line(src + " " + inner + " " + from + " SIN(0 " +
+               n.Value(w.rms * std::numbers::sqrt2, "ЭДС вторичной обмотки", "В") + " " +
+               SpiceNumber(w.freq) + " 0 0 " + SpiceNumber(phase) + ")");
+    }
+    if (w.Ls > 0) {
+        n.Resistor("rw" + id, inner, "w" + id + "l", w.R, "сопротивление обмотки");
+        n.Line("lw" + id + " w" + id + "l " + to + " " +
+               n.Value(w.Ls, "индуктивность рассеяния", "Гн"));
+        // The winding's own capacitance, damped: without it a diode that stops
+        // conducting would cut the leakage inductance's current at once, which
+        // no circuit does and no solver survives. Tuned to 200 times the supply
+        // frequency, critically damped, it takes a negligible share of the power.
+        const double omega = 2 * pi * 200 * w.freq;
+        const double Cs = 1 / (omega * omega * w.Ls);
+        n.Line("rsn" + id + " " + to + " w" + id + "c " + SpiceNumber(std::sqrt(w.Ls / Cs)));
+        n.Line("csn" + id + " w" + id + "c " + from + " " + SpiceNumber(Cs));
+    } else {
+        n.Resistor("rw" + id, inner, to, w.R, "сопротивление обмотки");
+    }
+}
+
+// The rectifier topologies the scheme names describe.
+enum class Topology {
+    HalfWave,         // one winding, one diode
+    CentreTap,        // two windings in antiphase, two diodes
+    Bridge,           // one winding, four diodes
+    Doubler,          // one winding, two diodes, two capacitors in series
+    ThreePhaseStar,   // three windings at 120°, three diodes
+    ThreePhaseBridge, // three windings in star, six diodes
+    DeltaBridge,      // three windings in delta, six diodes
+    SixPhaseStar,     // six windings at 60°, six diodes
+};
+
+// The rectified pulses per supply period of the built circuit.
+int Pulses(Topology t) {
+    switch (t) {
+    case Topology::HalfWave:
+        return 1;
+    case Topology::CentreTap:
+    case Topology::Bridge:
+    case Topology::Doubler:
+        return 2;
+    case Topology::ThreePhaseStar:
+        return 3;
+    default:
+        return 6;
+    }
+}
+
+struct FilterParts {
+    double C = 0;      // uF
+    double L = 0;      // H, 0: capacitive input
+    double Rchoke = 0; // Ohm
+    double E = 0;      // expected output, V: the capacitors start there
+    double A = 0;      // load current, A: the choke starts there
+};
+
+// Windings and diodes of the topology, rectified between "rp" and "0" (the
+// doubler between "outp" and "outn"), then the filter and the load.
+void Rectifier(Netlist &n, Circuit &c, Topology t, const WindingParts &w, const FilterParts &f) {
+    const std::string rp = f.L > 0 ? "rp" : "outp";
+    switch (t) {
+    case Topology::HalfWave:
+        Winding(n, 1, "a1", "0", 0, w);
+        n.Diode(1, "a1", rp);
+        break;
+    case Topology::CentreTap:
+        Winding(n, 1, "a1", "0", 0, w);
+        Winding(n, 2, "a2", "0", 180, w);
+        n.Diode(1, "a1", rp);
+        n.Diode(2, "a2", rp);
+        break;
+    case Topology::Bridge:
+        Winding(n, 1, "a1", "a2", 0, w);
+        n.Diode(1, "a1", rp);
+        n.Diode(2, "a2", rp);
+        n.Diode(3, "0", "a1");
+        n.Diode(4, "0", "a2");
+        break;
+    case Topology::Doubler:
+        Winding(n, 1, "a1", "0", 0, w);
+        n.Diode(1, "a1", "outp");
+        n.Diode(2, "outn", "a1");
+        break;
+    case Topology::ThreePhaseStar:
+        for (int k = 1; k <= 3; ++k)
+            Winding(n, k, "a" + std::to_string(k), "0", -120.0 * (k - 1), w);
+        for (int k = 1; k <= 3; ++k)
+            n.Diode(k, "a" + std::to_string(k), rp);
+        break;
+    case Topology::ThreePhaseBridge:
+    case Topology::DeltaBridge:
+        for (int k = 1; k <= 3; ++k) {
+            const std::string to = "a" + std::to_string(k);
+            // Star: every winding from the floating neutral; delta: each winding
+            // from the next line.
+            const std::string from =
+                t == Topology::ThreePhaseBridge ? "nn" : "a" + std::to_string(k % 3 + 1);
+            Winding(n, k, to, from, -120.0 * (k - 1), w);
+        }
+        if (t == Topology::ThreePhaseBridge)
+            n.Line("rnn nn 0 1e9");
+        for (int k = 1; k <= 3; ++k) {
+            n.Diode(k, "a" + std::to_string(k), rp);
+            n.Diode(k + 3, "0", "a" + std::to_string(k));
+        }
+        break;
+    case Topology::SixPhaseStar:
+        for (int k = 1; k <= 6; ++k)
+            Winding(n, k, "a" + std::to_string(k), "0", -60.0 * (k - 1), w);
+        for (int k = 1; k <= 6; ++k)
+            n.Diode(k, "a" + std::to_string(k), rp);
+        break;
+    }
+    c.currentAmmeter = "vw1";
+    const double load = f.E / f.A;
+    if (t == Topology::Doubler) {
+        c.outMinus = "outn";
+        n.Capacitor("c1", "outp", "0", f.C, f.E / 2);
+        n.Capacitor("c2", "0", "outn", f.C, f.E / 2);
+        n.Resistor("rload", "outp", "outn", load, "сопротивление нагрузки");
+        return;
+    }
+    if (f.L > 0) {
+        n.Choke("lf", rp, "lfr", f.L, f.A);
+        n.Resistor("rlf", "lfr", "outp", f.Rchoke, "сопротивление дросселя");
+    }
+    n.Capacitor("c1", "outp", "0", f.C, f.E);
+    n.Resistor("rload", "outp", "0", load, "сопротивление нагрузки");
+}
+
+constexpr Topology kInductiveTopology[] = {
+    Topology::CentreTap,        Topology::Bridge,      Topology::ThreePhaseStar,
+    Topology::ThreePhaseBridge, Topology::DeltaBridge, Topology::SixPhaseStar,
+};
+constexpr Topology kCapacitiveTopology[] = {
+    Topology::HalfWave,       Topology::CentreTap,        Topology::Bridge,      Topology::Doubler,
+    Topology::ThreePhaseStar, Topology::ThreePhaseBridge, Topology::DeltaBridge,
+};
+constexpr Topology kRectFormInductiveTopology[] = {Topology::CentreTap, Topology::Bridge};
+constexpr Topology kRectFormCapacitiveTopology[] = {Topology::HalfWave, Topology::CentreTap,
+                                                    Topology::Bridge, Topology::Doubler};
+
+template <std::size_t N> Topology Pick(const Topology (&table)[N], int s) {
+    if (s < 0 || static_cast<std::size_t>(s) >= N)
+        throw CircuitError("Схему нельзя смоделировать: нет схемы с номером " + std::to_string(s) +
+                           ".");
+    return table[s];
+}
+
+void Header(Netlist &n, const char *title) {
+    n.Line(std::string("* ") + title);
+}
+
+void SineRectifierTiming(Circuit &c, double F, Topology t) {
+    c.period = 1 / F;
+    c.rippleFrequency = Pulses(t) * F;
+    c.maxStep = c.period / 400;
+}
+
+Circuit Inductive(const CircuitDesign &d, const InductiveResult &r, DiodeModel diodes) {
+    Circuit c;
+    Netlist n(c);
+    Header(n, "rectifier with an inductive-input filter");
+    const Topology t = Pick(kInductiveTopology, d.scheme);
+    const RectifierInput &in = d.rectifier;
+    n.Value(in.F, "частота сети", "Гц");
+    n.Value(in.A, "выпрямленный ток", "А");
+    WindingParts w{.freq = static_cast<double>(in.F), .rms = r.U2, .R = r.Rw, .Ls = r.Ls};
+    n.Value(r.Ls, "индуктивность рассеяния", "Гн");
+    // The choke drops the 0.05·E that the no-load voltage U0 allows for it.
+    Rectifier(n, c, t, w, {.C = r.C, .L = r.L, .Rchoke = 0.05 * in.E / in.A, .E = in.E, .A = in.A});
+    DiodeCard diode = diodes == DiodeModel::Method ? DiodeCard{0.6, NearIdealModel(0), 1, "метод"}
+                                                   : SiliconDiode(r.Id, false);
+    n.DiodeModelCards(diode);
+    SineRectifierTiming(c, in.F, t);
+    return c;
+}
+
+Circuit Capacitive(const CircuitDesign &d, const CapacitiveResult &r, DiodeModel diodes) {
+    Circuit c;
+    Netlist n(c);
+    Header(n, "rectifier with a capacitive-input filter");
+    const Topology t = Pick(kCapacitiveTopology, d.scheme);
+    const RectifierInput &in = d.rectifier;
+    n.Value(in.F, "частота сети", "Гц");
+    n.Value(in.A, "выпрямленный ток", "А");
+    n.Value(r.Id, "средний ток диода", "А");
+    WindingParts w{.freq = static_cast<double>(in.F), .rms = r.E2, .R = r.Rw};
+    Rectifier(n, c, t, w, {.C = r.C, .E = in.E, .A = in.A});
+    // The phase resistance r counts 0.2/Id for each diode in the path.
+    DiodeCard diode = diodes == DiodeModel::Method
+                          ? DiodeCard{0, NearIdealModel(0.2 / r.Id), 1, "метод"}
+                          : SiliconDiode(r.Id, false);
+    n.DiodeModelCards(diode);
+    SineRectifierTiming(c, in.F, t);
+    return c;
+}
+
+Circuit RectForm(const CircuitDesign &d, const RectFormResult &r, DiodeModel diodes) {
+    Circuit c;
+    Netlist n(c);
+    Header(n, "rectifier fed by a rectangular-waveform voltage");
+    const bool inductive = RectFormInductive(d.reaction);
+    const Topology t = inductive ? Pick(kRectFormInductiveTopology, d.scheme)
+                                 : Pick(kRectFormCapacitiveTopology, d.scheme);
+    const RectifierInput &in = d.rectifier;
+    const double Q = d.Q;
+    n.Value(in.F, "частота сети", "Гц");
+    n.Value(in.A, "выпрямленный ток", "А");
+    if (!std::isfinite(Q) || Q < 1)
+        throw CircuitError("Схему нельзя смоделировать: скважность — " + SpiceNumber(Q) +
+                           ", а нужно не меньше 1.");
+    WindingParts w{
+        .freq = static_cast<double>(in.F), .rms = r.E2, .R = r.Rs, .pulse = true, .Q = Q};
+    FilterParts f{.C = r.C, .E = in.E, .A = in.A};
+    double drop = 0; // the drop the EMF formula allows for each diode in the path
+    if (inductive) {
+        // E2 = 1.01·E + Rs·A + nd: the choke drops 0.01·E, each diode 1 V.
+        f.L = r.L;
+        f.Rchoke = 0.01 * in.E / in.A;
+        drop = 1;
+    } else if (d.scheme == 3) {
+        drop = in.A * in.A / std::sqrt(Q);
+    } else {
+        drop = std::sqrt(2 * Q);
+    }
+    Rectifier(n, c, t, w, f);
+    DiodeCard diode = diodes == DiodeModel::Method ? DiodeCard{drop, NearIdealModel(0), 1, "метод"}
+                                                   : SiliconDiode(r.Id, false);
+    n.DiodeModelCards(diode);
+    c.period = 1 / static_cast<double>(in.F);
+    c.rippleFrequency = Pulses(t) * static_cast<double>(in.F);
+    c.maxStep = c.period / 1000;
+    return c;
+}
+
+Circuit Stabilizer(const CircuitDesign &d, const StabilizerCalculation &calc, DiodeModel diodes) {
+    Circuit c;
+    Netlist n(c);
+    Header(n, "switching stabilizer");
+    const StabilizerInput &in = d.stabilizer;
+    const StabilizerResult &r = calc.result;
+    const double E2 = in.E2, E1 = in.E1, Y0 = in.Y0;
+    n.Value(in.F, "рабочая частота", "кГц");
+    n.Value(E2, "входное напряжение", "В");
+    n.Value(E1, "выходное напряжение", "В");
+    n.Value(Y0, "номинальный ток нагрузки", "А");
+    const double T = 1 / (1000.0 * in.F);
+    // Duty ratio of the switch for E1 from E2 with lossless parts, and the choke
+    // current that goes with it (where the choke starts).
+    double duty = 0, chokeCurrent = 0;
+    switch (d.type) {
+    case StabilizerType::StepDown:
+        duty = E1 / E2;
+        chokeCurrent = Y0;
+        break;
+    case StabilizerType::Inverting:
+        duty = E1 / (E1 + E2);
+        chokeCurrent = Y0 * (E1 + E2) / E2;
+        break;
+    case StabilizerType::StepUp:
+        duty = 1 - E2 / E1;
+        chokeCurrent = Y0 * E1 / E2;
+        break;
+    }
+    if (!(duty > 0 && duty < 1))
+        throw CircuitError("Схему нельзя смоделировать: коэффициент заполнения ключа — " +
+                           SpiceNumber(duty) + ", а нужно больше 0 и меньше 1.");
+    const double L = r.L * 1e-3;
+    const double edge = T * 1e-3;
+    n.Line("vin in 0 SIN(" + SpiceNumber(E2) + " " + SpiceNumber(in.A * E2) + " " +
+           SpiceNumber(kStabilizerInputRippleHz) + ")");
+    n.Line("vg g 0 PULSE(0 1 0 " + SpiceNumber(edge) + " " + SpiceNumber(edge) + " " +
+           SpiceNumber(duty * T - edge) + " " + SpiceNumber(T) + ")");
+    // The switch: a conductance from 1 nS (off) to 1 kS (on), exponential in the
+    // control voltage, so that it turns over along the control pulse's edges. A
+    // switch that jumps at once would drive the diode's junction capacitance
+    // through its on-resistance alone, and the currents of that instant would
+    // hide every peak worth measuring.
+    const auto sw = [&](const std::string &a, const std::string &b) {
+        n.Line("bsw " + a + " " + b + " I=V(" + a + "," + b +
+               ")*exp(-20.7233+27.6310*min(max(V(g),0),1))");
+    };
+    // The step-down's switching node gets a capacitance of its own, sized to take
+    // a hundredth of the choke current along a switching edge: at the first edge,
+    // with neither the switch nor the diode conducting for an instant, the node
+    // would have nothing to hold it. (The other two types need none, and at their
+    // nodes it would only add the spike of its own discharge to the peaks.)
+    if (d.type == StabilizerType::StepDown)
+        n.Line("csw sw 0 " + SpiceNumber(0.01 * chokeCurrent * edge / E2));
+    // Gear's integration: the trapezoidal rule rings on the switching edges and
+    // shows currents no circuit carries.
+    c.options = "method=gear";
+    const double load = E1 / Y0;
+    switch (d.type) {
+    case StabilizerType::StepDown: {
+        n.Line("vs in s1 0");
+        sw("s1", "sw");
+        n.Diode(1, "0", "sw");
+        n.Line("vl sw l1 0");
+        n.Choke("l1", "l1", "outp", L, chokeCurrent);
+        // The one-section filter of the table: the choke and C[1].
+        if (!calc.filter)
+            throw CircuitError("Схему нельзя смоделировать: нет расчёта выходного фильтра.");
+        n.Capacitor("c1", "outp", "0", calc.filter->C[0], E1);
+        n.Resistor("rload", "outp", "0", load, "сопротивление нагрузки");
+        break;
+    }
+    case StabilizerType::Inverting:
+        n.Capacitor("cin", "in", "0", r.Cin, E2);
+        n.Line("vs in s1 0");
+        sw("s1", "sw");
+        n.Line("vl sw l1 0");
+        n.Choke("l1", "l1", "0", L, chokeCurrent);
+        n.Diode(1, "outn", "sw");
+        // The output is negative: measured from 0 down to outn.
+        c.outPlus = "0";
+        c.outMinus = "outn";
+        n.Capacitor("cf", "0", "outn", r.Cf, E1);
+        n.Resistor("rload", "0", "outn", load, "сопротивление нагрузки");
+        break;
+    case StabilizerType::StepUp:
+        n.Line("vl in l1 0");
+        n.Choke("l1", "l1", "sw", L, chokeCurrent);
+        n.Line("vs sw s1 0");
+        sw("s1", "0");
+        n.Diode(1, "sw", "outp");
+        n.Capacitor("cf", "outp", "0", r.Cf, E1);
+        n.Resistor("rload", "outp", "0", load, "сопротивление нагрузки");
+        break;
+    }
+    c.currentAmmeter = "vs";
+    c.chokeAmmeter = "vl";
+    DiodeCard diode = diodes == DiodeModel::Method ? DiodeCard{0, NearIdealModel(0), 1, "идеальный"}
+                                                   : SiliconDiode(r.ID, true);
+    n.DiodeModelCards(diode);
+    c.period = 1 / kStabilizerInputRippleHz;
+    c.rippleFrequency = 1 / T;
+    c.switchPeriod = T;
+    c.maxStep = T / 50;
+    return c;
+}
+
+} // namespace
+
+std::string SpiceNumber(double v) {
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 10);
+    if (ec != std::errc())
+        return "nan";
+    return std::string(buf, end);
+}
+
+Circuit BuildCircuit(const CircuitDesign &design, DiodeModel diodes) {
+    return std::visit(
+        [&](const auto &r) -> Circuit {
+            using T = std::decay_t<decltype(r)>;
+            if constexpr (std::is_same_v<T, InductiveResult>)
+                return Inductive(design, r, diodes);
+            else if constexpr (std::is_same_v<T, CapacitiveResult>)
+                return Capacitive(design, r, diodes);
+            else if constexpr (std::is_same_v<T, RectFormResult>)
+                return RectForm(design, r, diodes);
+            else
+                return Stabilizer(design, r, diodes);
+        },
+        design.result);
+}

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "text_table.h"
+
+#include "report_line.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+std::string PadLeft(const std::string &text, std::size_t width) {
+    const std::size_t n = CharCount(text);
+    return n >= width ? text : std::string(width - n, ' ') + text;
+}
+
+std::string DiodesText(const SimulationResult &r) {
+    return r.diodes == DiodeModel::Method ? "диоды метода" : "диоды " + r.diodeName;
+}
+
+} // namespace
+
+std::string SignificantText(double v) {
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 4);
+    return ec == std::errc() ? std::string(buf, end) : std::string("—");
+}
+
+std::string SimulationText(const SimulationResult &r) {
+    std::string text = "\n МОДЕЛИРОВАНИЕ В NGSPICE, " + DiodesText(r);
+    if (r.status != SimulationStatus::Done)
+        return text + ":\n  " + r.message + "\n";
+    text += ": " + std::to_string(r.periods) + " периодов, " +
+            FormatFixed(r.simulatedTime * 1000, 1, 0) + " мс\n";
+    text += "  " + PadRight("Величина", 45) + PadLeft("Расчёт", 11) + PadLeft("Моделирование", 15) +
+            PadLeft("Отклонение, %", 15) + "\n";
+    for (const Comparison &c : r.rows) {
+        const double d = c.Deviation();
+        text += "  " + PadRight(c.label, 45) + PadLeft(SignificantText(c.calculated), 11) +
+                PadLeft(SignificantText(c.simulated), 15) +
+                PadLeft(std::isfinite(d) ? (d >= 0 ? "+" : "") + FormatFixed(d, 1, 0) : "—", 15) +
+                "\n";
+    }
+    return text;
+}

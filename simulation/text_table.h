@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A simulation check as plain text, for the command line: one line per quantity
+// with its label, the calculated and the simulated value and the deviation.
+#pragma once
+
+#include "simulate.h"
+
+#include <string>
+
+// UTF-8, lines ended by LF, numbers with a point whatever the locale. A run that
+// did not come to an end gives its message in place of the table.
+std::string SimulationText(const SimulationResult &r);
+
+// Four significant digits with a point ("9.019", "0.03913", "1.2e+04").
+std::string SignificantText(double v);
