@@ -28,6 +28,11 @@ PACKAGES += dpkg-dev desktop-file-utils appstream librsvg2-bin man-db groff-base
 # Qt Charts for the plots of the page «Зависимости», Qt Svg for their SVG export
 # (Debian's Qt Charts CMake package needs the Qt OpenGL one, which it does not pull in).
 PACKAGES += qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
+# libcups to hand print jobs to CUPS and check their outcome; Qt's Russian
+# translation for its own dialogs.
+PACKAGES += libcups2-dev qt6-translations-l10n
+# ngspice's shared library and its header, for the simulation check.
+PACKAGES += libngspice0-dev
 
 .PHONY: all deps build run test clean
 
@@ -61,13 +66,6 @@ clean:
 # Gates beyond the two commands: the suite under sanitizers, fuzzing, benchmarks.
 # Each has a build folder of its own; see the README.
 
-# libcups to hand print jobs to CUPS and check their outcome; Qt's Russian
-# translation for its own dialogs.
-PACKAGES += libcups2-dev qt6-translations-l10n
-# ngspice's shared library and its header, for the simulation check.
-PACKAGES += libngspice0-dev
-# Qt Charts, for the simulation window's plot.
-PACKAGES += qt6-charts-dev
 
 # clang and its runtime libraries (libFuzzer, sanitizers) for the fuzz build.
 PACKAGES += clang libclang-rt-14-dev
