@@ -300,20 +300,6 @@ private:
     std::string &err_;
 };
 
-// Writes all of `text` to `fd`; false when the pipe refuses it.
-bool WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // A program beside this one, as installed and in the build folder alike.
 std::string Sibling(std::string_view name) {
     std::string self(4096, '\0');
@@ -510,6 +496,19 @@ std::string CalculationLine(Calculation c) {
 }
 
 } // namespace
+
+bool WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = write(fd, text.data(), text.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
 
 std::variant<Invocation, UsageError> ParseArguments(std::span<const std::string_view> args) {
     return Parser(args).Parse();
