@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <cstdio>
 #include <functional>
@@ -35,6 +36,12 @@ const std::map<std::string, std::function<QWidget *(QWidget *)>> kKinds = {
     {"QPlainTextEdit", [](QWidget *p) { return new QPlainTextEdit(kText, p); }},
     {"QPushButton", [](QWidget *p) { return new QPushButton(kText, p); }},
     {"QTabWidget", [](QWidget *p) { return new QTabWidget(p); }},
+    {"QToolButton",
+     [](QWidget *p) {
+         auto *button = new QToolButton(p);
+         button->setText(kText);
+         return button;
+     }},
     {"QWidget", [](QWidget *p) { return new QWidget(p); }},
 };
 
