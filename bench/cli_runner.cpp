@@ -5,20 +5,13 @@
 // Each pair runs alternately `runs` times after one warm-up; medians are printed.
 //
 //   cli_runner <timbral> <cli_floor> [runs]
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "timed_spawn.h"
 
-#include <spawn.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -27,53 +20,13 @@ namespace {
     std::exit(1);
 }
 
-long long MonotonicNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
 // Milliseconds from the start of the process to its end; its stdout is read to
 // the end as a pipe's reader would, its stderr dropped.
 double Time(const std::vector<std::string> &args) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        Fail("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-    std::vector<char *> argv;
-    for (const std::string &arg : args)
-        argv.push_back(const_cast<char *>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    const long long start = MonotonicNs();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        Fail("cannot start " + args[0]);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    std::size_t bytes = 0;
-    char buffer[65536];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        bytes += static_cast<std::size_t>(n);
-    close(pipeFds[0]);
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        Fail("waitpid");
-    const long long end = MonotonicNs();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || bytes == 0)
+    const Spawned run = SpawnTimed("cli_runner", args, "/dev/null", false);
+    if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0 || run.outBytes == 0)
         Fail(args[0] + " " + (args.size() > 1 ? args[1] : "") + " failed");
-    return (end - start) / 1e6;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return (run.endNs - run.startNs) / 1e6;
 }
 
 // The medians of `a` and `b`, started alternately.

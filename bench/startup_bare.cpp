@@ -16,6 +16,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 
 #include <cstdio>
 #include <functional>
@@ -43,6 +44,12 @@ const std::map<std::string, std::function<QWidget *(QWidget *)>> kKinds = {
     {"QSplitter", [](QWidget *p) { return new QSplitter(p); }},
     {"QTabWidget", [](QWidget *p) { return new QTabWidget(p); }},
     {"QTableView", [](QWidget *p) { return new QTableView(p); }},
+    {"QToolButton",
+     [](QWidget *p) {
+         auto *button = new QToolButton(p);
+         button->setText(kText);
+         return button;
+     }},
     {"QWidget", [](QWidget *p) { return new QWidget(p); }},
 };
 

@@ -8,29 +8,14 @@
 //
 // The labels and the target line name the two programs otherwise (make bench also
 // starts the window through the front end beside the window program itself).
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "timed_spawn.h"
 
-#include <spawn.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <vector>
 
-extern char **environ;
-
 namespace {
-
-long long MonotonicNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
 
 std::string ReadFile(const char *path) {
     std::string text;
@@ -65,56 +50,21 @@ std::string ErrorLog() {
 const std::string kErrorLog = ErrorLog();
 
 Run Start(const std::vector<std::string> &args) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        Fail("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, kErrorLog.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
-    std::vector<char *> argv;
-    for (const std::string &arg : args)
-        argv.push_back(const_cast<char *>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    const long long start = MonotonicNs();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        Fail("cannot start " + args[0]);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-
-    Run run;
-    char buffer[4096];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        run.out.append(buffer, static_cast<std::size_t>(n));
-    close(pipeFds[0]);
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        Fail("wait4");
-    const long long end = MonotonicNs();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const Spawned spawned = SpawnTimed("startup_runner", args, kErrorLog.c_str(), true);
+    if (!WIFEXITED(spawned.status) || WEXITSTATUS(spawned.status) != 0) {
         std::fprintf(stderr, "%s", ReadFile(kErrorLog.c_str()).c_str());
         std::remove(kErrorLog.c_str());
         Fail(args[0] + " failed");
     }
 
-    run.exitMs = (end - start) / 1e6;
-    run.rssMiB = usage.ru_maxrss / 1024.0; // kilobytes on Linux
+    Run run;
+    run.out = spawned.out;
+    run.exitMs = (spawned.endNs - spawned.startNs) / 1e6;
+    run.rssMiB = spawned.usage.ru_maxrss / 1024.0; // kilobytes on Linux
     const std::size_t at = run.out.find("shown ");
     if (at != std::string::npos)
-        run.shownMs = (std::atoll(run.out.c_str() + at + 6) - start) / 1e6;
+        run.shownMs = (std::atoll(run.out.c_str() + at + 6) - spawned.startNs) / 1e6;
     return run;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 struct Medians {

@@ -218,19 +218,19 @@ private:
         return std::nullopt;
     }
 
-    std::optional<std::string> Sweep(std::string_view spec) {
+    std::optional<std::string> Sweep(std::string_view argument) {
         if (invocation_.sweep)
             return std::string("--sweep указан дважды");
         std::vector<std::string_view> parts;
         for (std::size_t from = 0;;) {
-            const std::size_t colon = spec.find(':', from);
-            parts.push_back(spec.substr(from, colon - from));
+            const std::size_t colon = argument.find(':', from);
+            parts.push_back(argument.substr(from, colon - from));
             if (colon == std::string_view::npos)
                 break;
             from = colon + 1;
         }
         const std::string malformed =
-            "--sweep=" + std::string(spec) + ": нужно --sweep=ИМЯ:ОТ:ДО:ТОЧЕК";
+            "--sweep=" + std::string(argument) + ": нужно --sweep=ИМЯ:ОТ:ДО:ТОЧЕК";
         if (parts.size() != 4)
             return malformed;
         if (!FieldIndex(Kind(), parts[0]))
@@ -299,20 +299,6 @@ private:
     bool yes_;
     std::string &err_;
 };
-
-// Writes all of `text` to `fd`; false when the pipe refuses it.
-bool WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 // A program beside this one, as installed and in the build folder alike.
 std::string Sibling(std::string_view name) {
@@ -510,6 +496,19 @@ std::string CalculationLine(Calculation c) {
 }
 
 } // namespace
+
+bool WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = write(fd, text.data(), text.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
 
 std::variant<Invocation, UsageError> ParseArguments(std::span<const std::string_view> args) {
     return Parser(args).Parse();

@@ -72,3 +72,7 @@ CommandLineResult RunCommandLine(std::span<const std::string_view> args);
 
 // The report text as the command line prints it: CR LF becomes LF.
 std::string WithLineFeeds(std::string_view text);
+
+// Writes all of `text` to `fd`, again after an interrupted write; false with errno
+// set when the stream refuses it (a closed pipe, a full disk).
+bool WriteAll(int fd, std::string_view text);

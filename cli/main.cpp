@@ -20,20 +20,6 @@ namespace {
 constexpr std::size_t kPipeBuffer = 64 << 10;     // Linux's default
 constexpr std::size_t kLargePipeBuffer = 1 << 20; // what an ordinary user may ask for
 
-// Writes all of `text`; false with errno set when the stream refuses it.
-bool WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char *argv[]) {

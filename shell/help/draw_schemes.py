@@ -334,12 +334,17 @@ def six_phase():
     return d
 
 
+def filter_input(d, x, top, bottom):
+    """A filter's input terminals at x, from the rectifier: + above, − below."""
+    d.terminal(x, top)
+    d.terminal(x, bottom)
+    d.text(x - 14, top + 5, "+", 14, italic=False)
+    d.text(x - 14, bottom + 5, "−", 14, italic=False)
+
+
 def lc_filter():
     d = Drawing(360, 150, "Фильтр с индуктивной реакцией (LC)")
-    d.terminal(30, 40)
-    d.terminal(30, 120)
-    d.text(16, 45, "+", 14, italic=False)
-    d.text(16, 125, "−", 14, italic=False)
+    filter_input(d, 30, 40, 120)
     d.line((30, 40), (90, 40))
     d.coil(90, 40, 6, -1, vertical=False, label="L")
     d.line((150, 40), (300, 40))
@@ -353,10 +358,7 @@ def lc_filter():
 
 def c_filter():
     d = Drawing(300, 150, "Фильтр с ёмкостной реакцией (C)")
-    d.terminal(30, 40)
-    d.terminal(30, 120)
-    d.text(16, 45, "+", 14, italic=False)
-    d.text(16, 125, "−", 14, italic=False)
+    filter_input(d, 30, 40, 120)
     d.line((30, 40), (240, 40))
     d.line((30, 120), (240, 120))
     d.capacitor(120, 40, 120, "C")

@@ -3,6 +3,7 @@
 #include "numeric.h"
 
 #include "report_values.h"
+#include "worked_examples.h"
 
 #include <gtest/gtest.h>
 
@@ -132,26 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                                            "0.45", "0.132", "12.3", "8825", "3.75"}}));
 
 TEST(Capacitive, SchemeZeroResultTextByteForByte) {
-    const std::string expected = "\r\n"
-                                 " ТРЕБОВАНИЯ К ПАРАМЕТРАМ ТРАНСФОРМАТОРА:\r\n"
-                                 "  Габаритная мощность, Вт                        18.0\r\n"
-                                 "  ЭДС вторичной обмотки, В                        9.5\r\n"
-                                 "  Эффективный ток вторичной обмотки, А           2.14\r\n"
-                                 "  Эффективный ток первичной обмотки, А          0.079\r\n"
-                                 "\r\n"
-                                 " ТРЕБОВАНИЯ К ПАРАМЕТРАМ ДИОДОВ:\r\n"
-                                 "  Обратное напряжение, В                         26.8\r\n"
-                                 "  Средний прямой ток, А                          1.00\r\n"
-                                 "  Импульсный прямой ток, А                       5.74\r\n"
-                                 "  Выделяемая мощность, Вт                        0.91\r\n"
-                                 "\r\n"
-                                 " ПРОМЕЖУТОЧНАЯ ТОЧКА НАГРУЗОЧНОЙ ХАРАКТЕРИСТИКИ:\r\n"
-                                 "  Ток, А                                        0.132\r\n"
-                                 "  Напряжение, В                                  12.2\r\n"
-                                 "\r\n"
-                                 "  Емкость конденсатора, мкФ                     10004\r\n"
-                                 "  Внутреннее сопротивление выпрямителя, Ом       3.70\r\n";
-    EXPECT_EQ(FormatCapacitiveResult(ComputeCapacitive(0, Defaults())), expected);
+    EXPECT_EQ(FormatCapacitiveResult(ComputeCapacitive(0, Defaults())), worked::kCapacitiveResult);
 }
 
 TEST(Capacitive, RippleQuestionOnlyForThreePhaseFullWaveAboveSevenPercent) {

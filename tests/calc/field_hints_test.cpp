@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ostream>
 #include <string>
 
@@ -11,6 +12,22 @@ namespace {
 
 const RectifierTexts kRectifierDefaults = {"220", "50", "9", "1", "0,03", "2"};
 const StabilizerTexts kStabilizerDefaults = {"27", "5", "10", "0,01", "1", "3", "0,1"};
+
+// The field at `marked` carries `level` with `reason` in its text; every other
+// field has no hint at all.
+template <std::size_t Count>
+void ExpectOnlyMarked(const std::array<FieldHint, Count> &hints, std::size_t marked,
+                      HintLevel level, const char *reason) {
+    for (std::size_t i = 0; i < Count; ++i) {
+        if (i == marked) {
+            EXPECT_EQ(hints[i].level, level) << "field " << i;
+            EXPECT_NE(hints[i].reason.find(reason), std::string::npos) << hints[i].reason;
+            EXPECT_EQ(hints[i].reason.empty(), level == HintLevel::None);
+        } else {
+            EXPECT_EQ(hints[i], FieldHint{}) << "field " << i << ": " << hints[i].reason;
+        }
+    }
+}
 
 struct RectifierCase {
     const char *name;
@@ -32,15 +49,7 @@ TEST_P(RectifierHintTest, MarksTheFieldItConcerns) {
     RectifierTexts texts = kRectifierDefaults;
     texts[Index(c.field)] = c.text;
     const RectifierHints hints = HintRectifierFields(texts);
-    for (std::size_t i = 0; i < kRectifierFieldCount; ++i) {
-        if (i == Index(c.marked)) {
-            EXPECT_EQ(hints[i].level, c.level) << "field " << i;
-            EXPECT_NE(hints[i].reason.find(c.reason), std::string::npos) << hints[i].reason;
-            EXPECT_EQ(hints[i].reason.empty(), c.level == HintLevel::None);
-        } else {
-            EXPECT_EQ(hints[i], FieldHint{}) << "field " << i << ": " << hints[i].reason;
-        }
-    }
+    ExpectOnlyMarked(hints, Index(c.marked), c.level, c.reason);
 }
 
 constexpr auto N = HintLevel::None;
@@ -136,15 +145,7 @@ TEST_P(StabilizerHintTest, MarksTheFieldItConcerns) {
     StabilizerTexts texts = kStabilizerDefaults;
     texts[Index(c.field)] = c.text;
     const StabilizerHints hints = HintStabilizerFields(texts, c.type);
-    for (std::size_t i = 0; i < kStabilizerFieldCount; ++i) {
-        if (i == Index(c.marked)) {
-            EXPECT_EQ(hints[i].level, c.level) << "field " << i;
-            EXPECT_NE(hints[i].reason.find(c.reason), std::string::npos) << hints[i].reason;
-            EXPECT_EQ(hints[i].reason.empty(), c.level == HintLevel::None);
-        } else {
-            EXPECT_EQ(hints[i], FieldHint{}) << "field " << i << ": " << hints[i].reason;
-        }
-    }
+    ExpectOnlyMarked(hints, Index(c.marked), c.level, c.reason);
 }
 
 using SF = StabilizerField;

@@ -3,6 +3,7 @@
 #include "numeric.h"
 
 #include "report_values.h"
+#include "worked_examples.h"
 
 #include <gtest/gtest.h>
 
@@ -61,30 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "11.70", "14.14", "1964", "14.14", "2.70", "0.50", "10.35"}}));
 
 TEST(Inductive, SchemeZeroResultTextByteForByte) {
-    const std::string expected = "\r\n"
-                                 " ТРЕБОВАНИЯ К ПАРАМЕТРАМ ТРАНСФОРМАТОРА:\r\n"
-                                 "  Габаритная мощность, Вт                       15.81\r\n"
-                                 "  Напряжение холостого хода, В                  13.10\r\n"
-                                 "  Эффективный ток вторичной обмотки, А          0.707\r\n"
-                                 "  Эффективный ток первичной обмотки, А          0.060\r\n"
-                                 "\r\n"
-                                 " ТРЕБОВАНИЯ К ПАРАМЕТРАМ ДИОДОВ:\r\n"
-                                 "  Обратное напряжение, В                        37.04\r\n"
-                                 "  Средний прямой ток, А                          0.50\r\n"
-                                 "  Импульсный прямой ток, А                       1.00\r\n"
-                                 "  Выделяемая мощность, Вт                       0.300\r\n"
-                                 "\r\n"
-                                 "  Минимальная индуктивность дросселя, мГн       19.11\r\n"
-                                 "  Выпрямленное напряжение при Х.Х. и С = 0, В   11.80\r\n"
-                                 "  Выпрямленное напряжение при Х.Х. и С > 0, В   18.52\r\n"
-                                 "  Емкость конденсатора, мкФ                      2960\r\n"
-                                 "  Рабочее напряжение конденсатора >=, В         18.52\r\n"
-                                 "  Внутреннее сопротивление выпрямителя, Ом       2.80\r\n"
-                                 "\r\n"
-                                 " КРИТИЧЕСКАЯ ТОЧКА НАГРУЗОЧНОЙ ХАРАКТЕРИСТИКИ:\r\n"
-                                 "  Ток, А                                         0.50\r\n"
-                                 "  Напряжение, В                                 10.40\r\n";
-    EXPECT_EQ(FormatInductiveResult(ComputeInductive(0, Defaults())), expected);
+    EXPECT_EQ(FormatInductiveResult(ComputeInductive(0, Defaults())), worked::kInductiveResult);
 }
 
 TEST(Inductive, SixPulseSchemesShareChokeAndCapacitor) {

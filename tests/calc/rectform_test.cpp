@@ -3,6 +3,7 @@
 #include "rectform.h"
 
 #include "report_values.h"
+#include "worked_examples.h"
 
 #include <gtest/gtest.h>
 
@@ -173,25 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
             {"70.89", "16.11", "6.93", "0.56", "32.22", "2.00", "12.00", "4.90", "5556"}}));
 
 TEST(RectForm, InductiveSchemeZeroResultTextByteForByte) {
-    const std::string expected = "\r\n"
-                                 " ТРЕБОВАНИЯ К ПАРАМЕТРАМ ТРАНСФОРМАТОРА:\r\n"
-                                 "  Габаритная мощность, Вт                       17.27\r\n"
-                                 "  ЭДС вторичной обмотки, В                      12.65\r\n"
-                                 "  Эффективный ток вторичной обмотки, А           1.00\r\n"
-                                 "  Эффективный ток первичной обмотки, А           0.09\r\n"
-                                 "\r\n"
-                                 " ТРЕБОВАНИЯ К ПАРАМЕТРАМ ДИОДОВ:\r\n"
-                                 "  Обратное напряжение, В                        50.58\r\n"
-                                 "  Средний прямой ток, А                          0.50\r\n"
-                                 "  Импульсный прямой ток, А                       2.00\r\n"
-                                 "  Выделяемая мощность, Вт                        0.50\r\n"
-                                 "\r\n"
-                                 "  Емкость конденсатора, мкФ                      5973\r\n"
-                                 "  Индуктивность дросселя, Гн                   0.0360\r\n"
-                                 "\r\n"
-                                 "  Внутреннее сопротивление выпрямителя, Ом       7.29\r\n";
     EXPECT_EQ(FormatRectFormResult(ComputeRectForm(true, 0, Defaults(), kDefaultQ), true),
-              expected);
+              worked::kRectFormInductiveResult);
 }
 
 TEST(RectForm, CapacitiveTextHasNoChokeOrResistanceLine) {

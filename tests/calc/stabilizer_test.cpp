@@ -3,6 +3,7 @@
 #include "stabilizer.h"
 
 #include "report_values.h"
+#include "worked_examples.h"
 
 #include <gtest/gtest.h>
 
@@ -159,75 +160,21 @@ TEST_P(StabilizerText, ByteForByte) {
     EXPECT_NE(std::find(c.accepted.begin(), c.accepted.end(), text), c.accepted.end()) << text;
 }
 
-namespace {
-
-const std::string kStepDownHead = "  ___________________________________________________ \r\n"
-                                  " | Кол-во звеньев | Емкость фильтра, |  Напряжение   |\r\n"
-                                  " |    фильтра     |       мкФ        |  пульсаций, В |\r\n"
-                                  " |----------------+------------------+---------------|\r\n"
-                                  " |       1        |       1217       |      0.01     |\r\n";
-const std::string kStepDownTail = " |       3        |         14       |      1.00     |\r\n"
-                                  " |________________|__________________|_______________|\r\n"
-                                  "\r\n"
-                                  "  Коэффициент сглаживания фильтра              993.52\r\n"
-                                  "  Индуктивность дросселя, мГн                    0.20\r\n"
-                                  "  Среднее значение тока через дроссель, А        3.00\r\n"
-                                  "  Амплитуда коллекторного тока, А                4.00\r\n"
-                                  "  Действующее значение коллекторного тока, А     1.29\r\n"
-                                  "  Средний ток диода, А                           2.44\r\n"
-                                  "  Переменная составляющая тока дросселя, А       1.00\r\n"
-                                  "  Напряжение коллектор-эмиттер, В               27.00\r\n"
-                                  "  Мощность рассеивания на транзисторе, Вт        2.92\r\n"
-                                  "  Мощность рассеивания на диоде, Вт              1.59\r\n"
-                                  "  Обратное напряжение диода, В                  27.00\r\n"
-                                  "  Входной ток стабилизатора, А                   0.72\r\n"
-                                  "  КПД                                            0.77\r\n";
-
-const std::string kInverting = "\r\n"
-                               "  Емкость входного конденсатора, мкФ               17\r\n"
-                               "  Емкость фильтра, мкФ                           4688\r\n"
-                               "  Индуктивность дросселя, мГн                    0.18\r\n"
-                               "  Среднее значение тока через дроссель, А        4.89\r\n"
-                               "  Амплитуда коллекторного тока, А                6.07\r\n"
-                               "  Действующее значение коллекторного тока, А     1.41\r\n"
-                               "  Средний ток диода, А                           3.00\r\n"
-                               "  Переменная составляющая тока дросселя, А       1.19\r\n"
-                               "  Напряжение коллектор-эмиттер, В               32.00\r\n"
-                               "  Мощность рассеивания на транзисторе, Вт        3.59\r\n"
-                               "  Мощность рассеивания на диоде, Вт              2.02\r\n"
-                               "  Обратное напряжение диода, В                  32.00\r\n"
-                               "  Входной ток стабилизатора, А                   0.76\r\n"
-                               "  КПД                                            0.73\r\n";
-
-const std::string kStepUp = "\r\n"
-                            "  Емкость фильтра, мкФ                          16667\r\n"
-                            "  Индуктивность дросселя, мГн                    0.15\r\n"
-                            "  Среднее значение тока через дроссель, А        9.52\r\n"
-                            "  Амплитуда коллекторного тока, А               11.77\r\n"
-                            "  Действующее значение коллекторного тока, А     5.03\r\n"
-                            "  Средний ток диода, А                           3.00\r\n"
-                            "  Переменная составляющая тока дросселя, А       2.25\r\n"
-                            "  Напряжение коллектор-эмиттер, В               27.00\r\n"
-                            "  Мощность рассеивания на транзисторе, Вт       32.15\r\n"
-                            "  Мощность рассеивания на диоде, Вт              1.07\r\n"
-                            "  Обратное напряжение диода, В                  27.00\r\n"
-                            "  Входной ток стабилизатора, А                   9.52\r\n"
-                            "  КПД                                            0.71\r\n";
-
-} // namespace
-
 INSTANTIATE_TEST_SUITE_P(
     Types, StabilizerText,
-    testing::Values(
-        TextCase{"step_down_defaults",
-                 StabilizerType::StepDown,
-                 Defaults(),
-                 {kStepDownHead + " |       2        |         40       |      0.32     |\r\n" +
-                      kStepDownTail,
-                  kStepDownHead + " |       2        |         41       |      0.32     |\r\n" +
-                      kStepDownTail}},
-        TextCase{"inverting_defaults", StabilizerType::Inverting, Defaults(), {kInverting}},
-        TextCase{"step_up_12_to_27", StabilizerType::StepUp, StepUpExample(), {kStepUp}}),
+    testing::Values(TextCase{"step_down_defaults",
+                             StabilizerType::StepDown,
+                             Defaults(),
+                             {worked::StepDownResult(worked::kStepDownRow2Of40),
+                              worked::StepDownResult(worked::kStepDownRow2Of41)}},
+                    TextCase{"inverting_defaults",
+                             StabilizerType::Inverting,
+                             Defaults(),
+                             {std::string(worked::kInvertingResult)}},
+                    TextCase{"step_up_12_to_27",
+                             StabilizerType::StepUp,
+                             StepUpExample(),
+                             {std::string(worked::kStepUpResult)}}),
     [](const testing::TestParamInfo<TextCase> &info) { return info.param.name; });
 
 TEST(Stabilizer, EfficiencyLineIsLabelBlanksAndValue) {

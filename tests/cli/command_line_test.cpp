@@ -8,6 +8,7 @@
 #include "rectform.h"
 #include "rectifier_input.h"
 #include "stabilizer_input.h"
+#include "worked_examples.h"
 
 #include <QDate>
 #include <QFile>
@@ -55,156 +56,9 @@ std::string Joined(const std::vector<std::string> &args) {
 
 // ---- The worked examples, byte for byte -----------------------------------------
 
-const std::string kInductive = "\r\n"
-                               " ТРЕБОВАНИЯ К ПАРАМЕТРАМ ТРАНСФОРМАТОРА:\r\n"
-                               "  Габаритная мощность, Вт                       15.81\r\n"
-                               "  Напряжение холостого хода, В                  13.10\r\n"
-                               "  Эффективный ток вторичной обмотки, А          0.707\r\n"
-                               "  Эффективный ток первичной обмотки, А          0.060\r\n"
-                               "\r\n"
-                               " ТРЕБОВАНИЯ К ПАРАМЕТРАМ ДИОДОВ:\r\n"
-                               "  Обратное напряжение, В                        37.04\r\n"
-                               "  Средний прямой ток, А                          0.50\r\n"
-                               "  Импульсный прямой ток, А                       1.00\r\n"
-                               "  Выделяемая мощность, Вт                       0.300\r\n"
-                               "\r\n"
-                               "  Минимальная индуктивность дросселя, мГн       19.11\r\n"
-                               "  Выпрямленное напряжение при Х.Х. и С = 0, В   11.80\r\n"
-                               "  Выпрямленное напряжение при Х.Х. и С > 0, В   18.52\r\n"
-                               "  Емкость конденсатора, мкФ                      2960\r\n"
-                               "  Рабочее напряжение конденсатора >=, В         18.52\r\n"
-                               "  Внутреннее сопротивление выпрямителя, Ом       2.80\r\n"
-                               "\r\n"
-                               " КРИТИЧЕСКАЯ ТОЧКА НАГРУЗОЧНОЙ ХАРАКТЕРИСТИКИ:\r\n"
-                               "  Ток, А                                         0.50\r\n"
-                               "  Напряжение, В                                 10.40\r\n";
-
-const std::string kCapacitive = "\r\n"
-                                " ТРЕБОВАНИЯ К ПАРАМЕТРАМ ТРАНСФОРМАТОРА:\r\n"
-                                "  Габаритная мощность, Вт                        18.0\r\n"
-                                "  ЭДС вторичной обмотки, В                        9.5\r\n"
-                                "  Эффективный ток вторичной обмотки, А           2.14\r\n"
-                                "  Эффективный ток первичной обмотки, А          0.079\r\n"
-                                "\r\n"
-                                " ТРЕБОВАНИЯ К ПАРАМЕТРАМ ДИОДОВ:\r\n"
-                                "  Обратное напряжение, В                         26.8\r\n"
-                                "  Средний прямой ток, А                          1.00\r\n"
-                                "  Импульсный прямой ток, А                       5.74\r\n"
-                                "  Выделяемая мощность, Вт                        0.91\r\n"
-                                "\r\n"
-                                " ПРОМЕЖУТОЧНАЯ ТОЧКА НАГРУЗОЧНОЙ ХАРАКТЕРИСТИКИ:\r\n"
-                                "  Ток, А                                        0.132\r\n"
-                                "  Напряжение, В                                  12.2\r\n"
-                                "\r\n"
-                                "  Емкость конденсатора, мкФ                     10004\r\n"
-                                "  Внутреннее сопротивление выпрямителя, Ом       3.70\r\n";
-
-const std::string kRectForm = "\r\n"
-                              " ТРЕБОВАНИЯ К ПАРАМЕТРАМ ТРАНСФОРМАТОРА:\r\n"
-                              "  Габаритная мощность, Вт                       17.27\r\n"
-                              "  ЭДС вторичной обмотки, В                      12.65\r\n"
-                              "  Эффективный ток вторичной обмотки, А           1.00\r\n"
-                              "  Эффективный ток первичной обмотки, А           0.09\r\n"
-                              "\r\n"
-                              " ТРЕБОВАНИЯ К ПАРАМЕТРАМ ДИОДОВ:\r\n"
-                              "  Обратное напряжение, В                        50.58\r\n"
-                              "  Средний прямой ток, А                          0.50\r\n"
-                              "  Импульсный прямой ток, А                       2.00\r\n"
-                              "  Выделяемая мощность, Вт                        0.50\r\n"
-                              "\r\n"
-                              "  Емкость конденсатора, мкФ                      5973\r\n"
-                              "  Индуктивность дросселя, Гн                   0.0360\r\n"
-                              "\r\n"
-                              "  Внутреннее сопротивление выпрямителя, Ом       7.29\r\n";
-
-const std::string kStepDownHead = "  ___________________________________________________ \r\n"
-                                  " | Кол-во звеньев | Емкость фильтра, |  Напряжение   |\r\n"
-                                  " |    фильтра     |       мкФ        |  пульсаций, В |\r\n"
-                                  " |----------------+------------------+---------------|\r\n"
-                                  " |       1        |       1217       |      0.01     |\r\n";
-const std::string kStepDownTail = " |       3        |         14       |      1.00     |\r\n"
-                                  " |________________|__________________|_______________|\r\n"
-                                  "\r\n"
-                                  "  Коэффициент сглаживания фильтра              993.52\r\n"
-                                  "  Индуктивность дросселя, мГн                    0.20\r\n"
-                                  "  Среднее значение тока через дроссель, А        3.00\r\n"
-                                  "  Амплитуда коллекторного тока, А                4.00\r\n"
-                                  "  Действующее значение коллекторного тока, А     1.29\r\n"
-                                  "  Средний ток диода, А                           2.44\r\n"
-                                  "  Переменная составляющая тока дросселя, А       1.00\r\n"
-                                  "  Напряжение коллектор-эмиттер, В               27.00\r\n"
-                                  "  Мощность рассеивания на транзисторе, Вт        2.92\r\n"
-                                  "  Мощность рассеивания на диоде, Вт              1.59\r\n"
-                                  "  Обратное напряжение диода, В                  27.00\r\n"
-                                  "  Входной ток стабилизатора, А                   0.72\r\n"
-                                  "  КПД                                            0.77\r\n";
-
-const std::string kInverting = "\r\n"
-                               "  Емкость входного конденсатора, мкФ               17\r\n"
-                               "  Емкость фильтра, мкФ                           4688\r\n"
-                               "  Индуктивность дросселя, мГн                    0.18\r\n"
-                               "  Среднее значение тока через дроссель, А        4.89\r\n"
-                               "  Амплитуда коллекторного тока, А                6.07\r\n"
-                               "  Действующее значение коллекторного тока, А     1.41\r\n"
-                               "  Средний ток диода, А                           3.00\r\n"
-                               "  Переменная составляющая тока дросселя, А       1.19\r\n"
-                               "  Напряжение коллектор-эмиттер, В               32.00\r\n"
-                               "  Мощность рассеивания на транзисторе, Вт        3.59\r\n"
-                               "  Мощность рассеивания на диоде, Вт              2.02\r\n"
-                               "  Обратное напряжение диода, В                  32.00\r\n"
-                               "  Входной ток стабилизатора, А                   0.76\r\n"
-                               "  КПД                                            0.73\r\n";
-
-const std::string kStepUp = "\r\n"
-                            "  Емкость фильтра, мкФ                          16667\r\n"
-                            "  Индуктивность дросселя, мГн                    0.15\r\n"
-                            "  Среднее значение тока через дроссель, А        9.52\r\n"
-                            "  Амплитуда коллекторного тока, А               11.77\r\n"
-                            "  Действующее значение коллекторного тока, А     5.03\r\n"
-                            "  Средний ток диода, А                           3.00\r\n"
-                            "  Переменная составляющая тока дросселя, А       2.25\r\n"
-                            "  Напряжение коллектор-эмиттер, В               27.00\r\n"
-                            "  Мощность рассеивания на транзисторе, Вт       32.15\r\n"
-                            "  Мощность рассеивания на диоде, Вт              1.07\r\n"
-                            "  Обратное напряжение диода, В                  27.00\r\n"
-                            "  Входной ток стабилизатора, А                   9.52\r\n"
-                            "  КПД                                            0.71\r\n";
-
-const std::string kInductiveHeader = " ВЫПРЯМИТЕЛЬ С ИНДУКТИВНОЙ НАГРУЗКОЙ\r\n"
-                                     "\r\n"
-                                     " Схема: однополупериодная двухфазная С.Т.\r\n"
-                                     "\r\n"
-                                     "\r\n"
-                                     " ИСХОДНЫЕ ДАННЫЕ\r\n"
-                                     " ---------------\r\n"
-                                     "\r\n"
-                                     "  Напряжение сети питания, В                      220\r\n"
-                                     "  Частота напряжения питания, Гц                   50\r\n"
-                                     "  Выпрямленное напряжение, В                        9\r\n"
-                                     "  Выпрямленный ток, А                            1.00\r\n"
-                                     "  Коэффициент пульсаций                          0.03\r\n"
-                                     "\r\n"
-                                     "\r\n"
-                                     " РЕЗУЛЬТАТЫ РАСЧЁТА\r\n"
-                                     " ------------------\r\n";
-
-const std::string kStabilizerHeader = " ПОНИЖАЮЩИЙ СТАБИЛИЗАТОР НАПРЯЖЕНИЯ\r\n"
-                                      "\r\n"
-                                      "\r\n"
-                                      " ИСХОДНЫЕ ДАННЫЕ\r\n"
-                                      " ---------------\r\n"
-                                      "\r\n"
-                                      "  Входное напряжение, В                            27\r\n"
-                                      "  Выходное напряжение, В                            5\r\n"
-                                      "  Рабочая частота, кГц                             10\r\n"
-                                      "  Напряжение пульсаций, В                        0.01\r\n"
-                                      "  Минимальный ток нагрузки, А                    1.00\r\n"
-                                      "  Номинальный ток нагрузки, А                    3.00\r\n"
-                                      "  Коэф. пульсаций входного напряжения            0.10\r\n"
-                                      "\r\n"
-                                      "\r\n"
-                                      " РЕЗУЛЬТАТЫ РАСЧЁТА\r\n"
-                                      " ------------------\r\n";
+std::string S(std::string_view text) {
+    return std::string(text);
+}
 
 std::string Footer(const std::string &customer, const std::string &developer) {
     return "\r\n -----------------------------------------------------\r\n  Заказ:        " +
@@ -237,34 +91,37 @@ TEST_P(Reports, PrintTheMemoTextWithLineFeeds) {
     EXPECT_EQ(run.out.find('\r'), std::string::npos);
 }
 
-const std::string kStepDownRow2a = " |       2        |         40       |      0.32     |\r\n";
-const std::string kStepDownRow2b = " |       2        |         41       |      0.32     |\r\n";
-
 INSTANTIATE_TEST_SUITE_P(
     WorkedExamples, Reports,
     testing::Values(
-        ReportCase{"inductive", {"inductive"}, {kInductive}},
-        ReportCase{
-            "inductive_given", {"inductive", "scheme=1", "U=220", "P=0.03", "A=1,0"}, {kInductive}},
-        ReportCase{"capacitive", {"capacitive"}, {kCapacitive}},
-        ReportCase{"rectform", {"rectform", "reaction=inductive", "Q=2"}, {kRectForm}},
+        ReportCase{"inductive", {"inductive"}, {S(worked::kInductiveResult)}},
+        ReportCase{"inductive_given",
+                   {"inductive", "scheme=1", "U=220", "P=0.03", "A=1,0"},
+                   {S(worked::kInductiveResult)}},
+        ReportCase{"capacitive", {"capacitive"}, {S(worked::kCapacitiveResult)}},
+        ReportCase{"rectform",
+                   {"rectform", "reaction=inductive", "Q=2"},
+                   {S(worked::kRectFormInductiveResult)}},
         ReportCase{"step_down",
                    {"stabilizer"},
-                   {kStepDownHead + kStepDownRow2a + kStepDownTail,
-                    kStepDownHead + kStepDownRow2b + kStepDownTail}},
-        ReportCase{"inverting", {"stabilizer", "type=inverting"}, {kInverting}},
-        ReportCase{"step_up", {"stabilizer", "type=step-up", "E2=12", "E1=27"}, {kStepUp}},
+                   {worked::StepDownResult(worked::kStepDownRow2Of40),
+                    worked::StepDownResult(worked::kStepDownRow2Of41)}},
+        ReportCase{"inverting", {"stabilizer", "type=inverting"}, {S(worked::kInvertingResult)}},
+        ReportCase{"step_up",
+                   {"stabilizer", "type=step-up", "E2=12", "E1=27"},
+                   {S(worked::kStepUpResult)}},
         ReportCase{"inductive_full",
                    {"inductive", "--full", "--customer=Заказ 7", "--developer=Иванов И. И."},
-                   {kInductiveHeader + kInductive + Footer("Заказ 7", "Иванов И. И.")}},
+                   {S(worked::kInductiveHeader) + S(worked::kInductiveResult) +
+                    Footer("Заказ 7", "Иванов И. И.")}},
         ReportCase{"full_empty_footer",
                    {"--full", "inductive"},
-                   {kInductiveHeader + kInductive + Footer("", "")}},
+                   {S(worked::kInductiveHeader) + S(worked::kInductiveResult) + Footer("", "")}},
         ReportCase{"step_down_full",
                    {"stabilizer", "--full", "--developer=Петров"},
-                   {kStabilizerHeader + kStepDownHead + kStepDownRow2a + kStepDownTail +
+                   {S(worked::kStepDownHeader) + worked::StepDownResult(worked::kStepDownRow2Of40) +
                         Footer("", "Петров"),
-                    kStabilizerHeader + kStepDownHead + kStepDownRow2b + kStepDownTail +
+                    S(worked::kStepDownHeader) + worked::StepDownResult(worked::kStepDownRow2Of41) +
                         Footer("", "Петров")}}),
     [](const testing::TestParamInfo<ReportCase> &info) { return std::string(info.param.name); });
 
@@ -312,10 +169,6 @@ TEST_P(ExitCodes, EachWithItsStreams) {
     } else {
         EXPECT_NE(run.out, "");
     }
-}
-
-std::string S(std::string_view text) {
-    return std::string(text);
 }
 
 const std::string kLowVoltage =
@@ -841,7 +694,7 @@ TEST(CommandLine, CalculatesWithoutAnyWindowSystem) {
     options.set = {"LD_DEBUG=libs"};
     const ProcessRun run = Timbral({"inductive"}, options);
     EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(run.out, Lf(kInductive));
+    EXPECT_EQ(run.out, Lf(S(worked::kInductiveResult)));
     EXPECT_NE(run.err.find("libQt6Core.so"), std::string::npos) << "LD_DEBUG had no effect";
     for (const char *gui : {"libQt6Gui", "libQt6Widgets", "libQt6PrintSupport", "libGL", "libEGL",
                             "libX11", "libxcb"})

@@ -4,6 +4,7 @@
 // and what is wrong.
 #include "design.h"
 #include "design_request.h"
+#include "json_path.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,20 +60,6 @@ std::string Refusal(const QByteArray &json) {
     return "(accepted)";
 }
 
-// Changes one value deep in the object: path "rectifier.fields.U".
-void Set(QJsonObject &object, const QStringList &path, const QJsonValue &value) {
-    if (path.size() == 1) {
-        if (value.isUndefined())
-            object.remove(path.first());
-        else
-            object.insert(path.first(), value);
-        return;
-    }
-    QJsonObject inner = object.value(path.first()).toObject();
-    Set(inner, path.mid(1), value);
-    object.insert(path.first(), inner);
-}
-
 } // namespace
 
 TEST(DesignFile, EveryValueComesBack) {
@@ -111,8 +98,8 @@ TEST(DesignFile, Utf8OnDisk) {
 TEST(DesignFile, UnknownKeysAreIgnored) {
     QJsonObject top = Object(Unusual());
     top.insert("comment", "written by a later version");
-    Set(top, {"rectifier", "sweep"}, QJsonObject{{"from", 1}});
-    Set(top, {"stabilizer", "fields", "Z"}, "7");
+    SetAtPath(top, {"rectifier", "sweep"}, QJsonObject{{"from", 1}});
+    SetAtPath(top, {"stabilizer", "fields", "Z"}, "7");
     EXPECT_EQ(ParseDesign(Bytes(top)), Unusual());
 }
 
@@ -131,7 +118,7 @@ TEST_P(Damaged, IsRefusedSayingWhy) {
 
 QByteArray With(const QStringList &path, const QJsonValue &value) {
     QJsonObject top = Object(Unusual());
-    Set(top, path, value);
+    SetAtPath(top, path, value);
     return Bytes(top);
 }
 
@@ -189,8 +176,8 @@ const Damage kDamages[] = {
     {"RectFormSchemeOfTheOtherReaction",
      [] {
          QJsonObject top = Object(Unusual());
-         Set(top, {"rectifier", "reaction"}, 0);
-         Set(top, {"rectifier", "rectformScheme"}, 3);
+         SetAtPath(top, {"rectifier", "reaction"}, 0);
+         SetAtPath(top, {"rectifier", "rectformScheme"}, 3);
          return Bytes(top);
      },
      "«rectifier.rectformScheme» номер 3 вне списка (от 0 до 1)"},

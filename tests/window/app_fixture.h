@@ -63,6 +63,16 @@ inline char *toString(const PageReport &report) {
                                .arg(report.header, report.result, report.memo));
 }
 
+// A text of `count` numbered lines ("строка 001" ...), longer than a page where
+// a test needs it to be.
+inline QString Numbered(int count, const char *lineEnd = "\n") {
+    QString text;
+    for (int i = 1; i <= count; ++i)
+        text +=
+            QStringLiteral("строка %1").arg(i, 3, 10, QLatin1Char('0')) + QLatin1String(lineEnd);
+    return text;
+}
+
 class AppFixture : public QObject {
     Q_OBJECT
 

@@ -6,6 +6,7 @@
 #include "file_dialogs.h"
 
 #include "design.h"
+#include "json_path.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,19 +61,6 @@ void Write(const QString &path, const QByteArray &bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
-}
-
-void Set(QJsonObject &object, const QStringList &path, const QJsonValue &value) {
-    if (path.size() == 1) {
-        if (value.isUndefined())
-            object.remove(path.first());
-        else
-            object.insert(path.first(), value);
-        return;
-    }
-    QJsonObject inner = object.value(path.first()).toObject();
-    Set(inner, path.mid(1), value);
-    object.insert(path.first(), inner);
 }
 
 } // namespace
@@ -186,7 +174,7 @@ private slots:
         const QJsonObject good = QJsonDocument::fromJson(DesignJson(Design())).object();
         const auto with = [&](const QStringList &path, const QJsonValue &value) {
             QJsonObject top = good;
-            Set(top, path, value);
+            SetAtPath(top, path, value);
             return QJsonDocument(top).toJson();
         };
         QTest::newRow("not JSON") << QByteArray("Напряжение 220 В") << "это не JSON";

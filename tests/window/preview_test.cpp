@@ -18,17 +18,6 @@
 #include <QPrinterInfo>
 #include <QToolButton>
 
-namespace {
-
-QString Numbered(int count) {
-    QString text;
-    for (int i = 1; i <= count; ++i)
-        text += QStringLiteral("строка %1\n").arg(i, 3, 10, QLatin1Char('0'));
-    return text;
-}
-
-} // namespace
-
 class PreviewTest : public AppFixture {
     Q_OBJECT
 

@@ -15,17 +15,6 @@
 #include <QToolBar>
 #include <QToolButton>
 
-namespace {
-
-QString Numbered(int count) {
-    QString text;
-    for (int i = 1; i <= count; ++i)
-        text += QStringLiteral("строка %1\n").arg(i, 3, 10, QLatin1Char('0'));
-    return text;
-}
-
-} // namespace
-
 class PrintFaultsTest : public AppFixture {
     Q_OBJECT
 

@@ -46,13 +46,6 @@ QStringList UnevenWords(int count) {
     return words;
 }
 
-QString Numbered(int count) {
-    QString text;
-    for (int i = 1; i <= count; ++i)
-        text += QStringLiteral("строка %1\r\n").arg(i, 3, 10, QLatin1Char('0'));
-    return text;
-}
-
 QStringList Texts(const QList<PdfWord> &words) {
     QStringList texts;
     for (const PdfWord &word : words)
@@ -172,7 +165,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("empty") << QString();
         QTest::newRow("a few lines") << QStringLiteral("первая\r\nвторая\r\n");
-        QTest::newRow("more lines than fit") << Numbered(300);
+        QTest::newRow("more lines than fit") << Numbered(300, "\r\n");
         QTest::newRow("one endless line")
             << Words(QStringLiteral("слово"), 99).join(' ').repeated(40);
     }
@@ -193,7 +186,7 @@ private slots:
     }
     void textBeyondTheBottomIsCut() {
         QFETCH(QPageSize::PageSizeId, size);
-        const Printout out = Print(Numbered(300), size);
+        const Printout out = Print(Numbered(300, "\r\n"), size);
         const QList<QList<PdfWord>> lines = Lines(out);
         QVERIFY(lines.size() >= 2);
         QVERIFY(lines.size() < 300);

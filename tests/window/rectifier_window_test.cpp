@@ -4,6 +4,7 @@
 #include "app_fixture.h"
 
 #include "inductive.h"
+#include "worked_examples.h"
 
 #include <QDate>
 
@@ -19,23 +20,7 @@ const QString kHighFrequency =
 const QString kRipple = QStringLiteral("Коэффициент пульсаций д.б. > 0.07\n\nПродолжить?");
 
 const QString kDefaultHeader =
-    QStringLiteral(" ВЫПРЯМИТЕЛЬ С ИНДУКТИВНОЙ НАГРУЗКОЙ\r\n"
-                   "\r\n"
-                   " Схема: однополупериодная двухфазная С.Т.\r\n"
-                   "\r\n"
-                   "\r\n"
-                   " ИСХОДНЫЕ ДАННЫЕ\r\n"
-                   " ---------------\r\n"
-                   "\r\n"
-                   "  Напряжение сети питания, В                      220\r\n"
-                   "  Частота напряжения питания, Гц                   50\r\n"
-                   "  Выпрямленное напряжение, В                        9\r\n"
-                   "  Выпрямленный ток, А                            1.00\r\n"
-                   "  Коэффициент пульсаций                          0.03\r\n"
-                   "\r\n"
-                   "\r\n"
-                   " РЕЗУЛЬТАТЫ РАСЧЁТА\r\n"
-                   " ------------------\r\n");
+    QString::fromUtf8(worked::kInductiveHeader.data(), qsizetype(worked::kInductiveHeader.size()));
 
 QString DefaultResult() {
     return QString::fromStdString(

@@ -26,13 +26,6 @@
 
 namespace {
 
-QString Numbered(int count) {
-    QString text;
-    for (int i = 1; i <= count; ++i)
-        text += QStringLiteral("строка %1\n").arg(i, 3, 10, QLatin1Char('0'));
-    return text;
-}
-
 QByteArray Contents(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");

@@ -4,6 +4,7 @@
 #include "app_fixture.h"
 
 #include "stabilizer.h"
+#include "worked_examples.h"
 
 namespace {
 
@@ -29,23 +30,8 @@ private slots:
         Click("btnStabilizer");
         QVERIFY(dialogs.shown.empty());
         QCOMPARE(app->HeaderStabilizer(),
-                 QStringLiteral(" ПОНИЖАЮЩИЙ СТАБИЛИЗАТОР НАПРЯЖЕНИЯ\r\n"
-                                "\r\n"
-                                "\r\n"
-                                " ИСХОДНЫЕ ДАННЫЕ\r\n"
-                                " ---------------\r\n"
-                                "\r\n"
-                                "  Входное напряжение, В                            27\r\n"
-                                "  Выходное напряжение, В                            5\r\n"
-                                "  Рабочая частота, кГц                             10\r\n"
-                                "  Напряжение пульсаций, В                        0.01\r\n"
-                                "  Минимальный ток нагрузки, А                    1.00\r\n"
-                                "  Номинальный ток нагрузки, А                    3.00\r\n"
-                                "  Коэф. пульсаций входного напряжения            0.10\r\n"
-                                "\r\n"
-                                "\r\n"
-                                " РЕЗУЛЬТАТЫ РАСЧЁТА\r\n"
-                                " ------------------\r\n"));
+                 QString::fromUtf8(worked::kStepDownHeader.data(),
+                                   qsizetype(worked::kStepDownHeader.size())));
         QCOMPARE(app->ResultStabilizer(), Expected(kDefaults, StabilizerType::StepDown));
         QCOMPARE(Memo("memoStabilizer"), app->ResultStabilizer());
         QVERIFY(Memo("memoRectifier").isEmpty());
@@ -111,8 +97,9 @@ private slots:
             QTest::addRow("negative %s", field)
                 << 1 << QStringList{field, "-1"} << error << kNotPositive;
         }
-        QTest::newRow("fractional frequency") << 0 << QStringList{"editS_F", "10,5"} << failure
-                                              << "Рабочая частота: нужно целое число, введено «10,5».";
+        QTest::newRow("fractional frequency")
+            << 0 << QStringList{"editS_F", "10,5"} << failure
+            << "Рабочая частота: нужно целое число, введено «10,5».";
         QTest::newRow("conversion beats sign")
             << 0 << QStringList{"editS_UP", "x", "editS_E2", "-5"} << failure
             << "Напряжение пульсаций: «x» — не число.";
