@@ -413,6 +413,41 @@ std::optional<double> Outcome::Value(std::string_view key) const {
     return std::nullopt;
 }
 
+std::optional<double> Outcome::Input(std::string_view key) const {
+    if (calculation == Calculation::Stabilizer) {
+        const StabilizerInput &in = stabilizer;
+        if (key == "E2")
+            return in.E2;
+        if (key == "E1")
+            return in.E1;
+        if (key == "F")
+            return in.F;
+        if (key == "UP")
+            return in.UP;
+        if (key == "YM")
+            return in.YM;
+        if (key == "Y0")
+            return in.Y0;
+        if (key == "A")
+            return in.A;
+        return std::nullopt;
+    }
+    const RectifierInput &in = rectifier;
+    if (key == "U")
+        return in.U;
+    if (key == "F")
+        return in.F;
+    if (key == "E")
+        return in.E;
+    if (key == "A")
+        return in.A;
+    if (key == "P")
+        return in.P;
+    if (key == "Q" && calculation == Calculation::RectForm)
+        return dutyRatio;
+    return std::nullopt;
+}
+
 Outcome Calculate(const Request &request, Confirmer &confirmer, Detail detail) {
     Outcome out;
     out.calculation = request.calculation;

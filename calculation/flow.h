@@ -133,6 +133,8 @@ struct Outcome {
     bool Done() const { return verdict == Verdict::Done; }
     // The printed value with that key, if the report has it.
     std::optional<double> Value(std::string_view key) const;
+    // The input field with that key as read, if the calculation has that field.
+    std::optional<double> Input(std::string_view key) const;
 };
 
 enum class Detail {

@@ -13,41 +13,6 @@ QString Q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-} // namespace
-
-double InputAsRead(const Outcome &outcome, Calculation calculation, std::string_view key) {
-    if (calculation == Calculation::Stabilizer) {
-        const StabilizerInput &in = outcome.stabilizer;
-        if (key == "E2")
-            return in.E2;
-        if (key == "E1")
-            return in.E1;
-        if (key == "F")
-            return in.F;
-        if (key == "UP")
-            return in.UP;
-        if (key == "YM")
-            return in.YM;
-        if (key == "Y0")
-            return in.Y0;
-        return in.A;
-    }
-    const RectifierInput &in = outcome.rectifier;
-    if (key == "U")
-        return in.U;
-    if (key == "F")
-        return in.F;
-    if (key == "E")
-        return in.E;
-    if (key == "A")
-        return in.A;
-    if (key == "P")
-        return in.P;
-    return outcome.dutyRatio;
-}
-
-namespace {
-
 // "diodes", "diodeName", "status"; each measured quantity by its key (Uout,
 // ripple, Id_peak ...) as a number, and the same keys under "calculated" and
 // "deviation" (per cent); "message" when the check did not come to an end.
@@ -94,7 +59,7 @@ std::string JsonReport(const Request &request, const Outcome &outcome, std::stri
 
     QJsonObject inputs;
     for (const Field &field : Fields(c)) {
-        const double value = InputAsRead(outcome, c, field.key);
+        const double value = outcome.Input(field.key).value_or(0);
         if (field.whole)
             inputs.insert(Q(field.key), static_cast<qint64>(value));
         else

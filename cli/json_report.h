@@ -14,6 +14,3 @@
 // "simulation". UTF-8, ending with a line feed.
 std::string JsonReport(const Request &request, const Outcome &outcome, std::string_view report,
                        const SimulationResult *simulation = nullptr);
-
-// The value of an input field as the flow read it.
-double InputAsRead(const Outcome &outcome, Calculation calculation, std::string_view key);

@@ -49,42 +49,6 @@ constexpr int kMargin = 8;
 // Room kept around the window's own controls.
 constexpr int kClearance = 6;
 
-// The value of field `key` as the outcome read it.
-std::optional<double> InputValue(const Outcome &outcome, Calculation c, std::string_view key) {
-    if (c == Calculation::Stabilizer) {
-        const StabilizerInput &in = outcome.stabilizer;
-        if (key == "E2")
-            return in.E2;
-        if (key == "E1")
-            return in.E1;
-        if (key == "F")
-            return in.F;
-        if (key == "UP")
-            return in.UP;
-        if (key == "YM")
-            return in.YM;
-        if (key == "Y0")
-            return in.Y0;
-        if (key == "A")
-            return in.A;
-        return std::nullopt;
-    }
-    const RectifierInput &in = outcome.rectifier;
-    if (key == "U")
-        return in.U;
-    if (key == "F")
-        return in.F;
-    if (key == "E")
-        return in.E;
-    if (key == "A")
-        return in.A;
-    if (key == "P")
-        return in.P;
-    if (key == "Q")
-        return outcome.dutyRatio;
-    return std::nullopt;
-}
-
 // A number as a user would type it, with their separator.
 QString Typed(double value, bool whole, const std::string &separator) {
     if (whole)
@@ -546,8 +510,7 @@ void SweepPage::Finished() {
     {
         ConfirmAll all;
         const Outcome outcome = Calculate(done->request, all, Detail::Values);
-        const std::optional<double> x =
-            InputValue(outcome, done->request.calculation, table->field.key);
+        const std::optional<double> x = outcome.Input(table->field.key);
         if (outcome.Done() && x && outcome.quantities.size() == table->columns.size()) {
             PlotMarker marker;
             marker.x = *x;

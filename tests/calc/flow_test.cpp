@@ -361,6 +361,30 @@ TEST(FlowQuantities, UnitsAndInternals) {
               true);
 }
 
+// Each field reads back by its key as the flow read it; a key the calculation has no field for reads back as nothing.
+TEST(FlowQuantities, InputsByKey) {
+    ConfirmAll yes;
+    for (const Calculation c : kCalculations) {
+        Request request = DefaultRequest(c);
+        const std::span<const Field> fields = Fields(c);
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (!fields[i].whole)
+                request.texts[i] = std::to_string(i + 2) + ",5";
+        const Outcome out = Calculate(request, yes, Detail::Values);
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const std::optional<double> read = out.Input(fields[i].key);
+            ASSERT_TRUE(read.has_value()) << CalculationName(c) << " " << fields[i].key;
+            if (fields[i].whole)
+                EXPECT_EQ(*read, std::stod(std::string(fields[i].initial)));
+            else
+                EXPECT_EQ(*read, i + 2.5) << CalculationName(c) << " " << fields[i].key;
+        }
+        EXPECT_FALSE(out.Input("X").has_value());
+    }
+    EXPECT_FALSE(Calculate(DefaultRequest(Calculation::Inductive), yes).Input("Q").has_value());
+    EXPECT_FALSE(Calculate(DefaultRequest(Calculation::Stabilizer), yes).Input("U").has_value());
+}
+
 // The header shows what was read, with no field converted a second time: a
 // fractional rectified voltage and a blank-padded whole frequency.
 TEST(FlowHeader, EchoesTheValuesRead) {
