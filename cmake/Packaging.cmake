@@ -101,8 +101,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TIMBRAL_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TIMBRAL_HOMEPAGE}")
-# Depends comes from the shared libraries the programs link (dpkg-shlibdeps).
+# Depends comes from the shared libraries the programs link (dpkg-shlibdeps), and
+# CUPS's, which the window opens on its first print job.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcups2")
 # What the libraries do not name: the fonts the window and the report are drawn
 # with (Arial's metric twin, a fixed-pitch face with Cyrillic letters), Qt's SVG
 # icon engine and the Russian texts of Qt's own dialogs; ngspice's library, which

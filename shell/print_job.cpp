@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <memory>
 #include <string>
@@ -26,16 +27,79 @@ std::string Utf8(const QString &text) {
     return text.toUtf8().toStdString();
 }
 
-QString CupsError() {
-    return QString::fromUtf8(cupsLastErrorString());
-}
-
 [[noreturn]] void Fail(const QString &message) {
     throw PrinterError(Utf8(message));
 }
 
+// CUPS's library is opened on the first print job, not at start: with what it
+// pulls in (GnuTLS, Kerberos, Avahi) it would cost every start of the window a
+// few milliseconds for a button that is pressed now and then.
+struct CupsApi {
+    decltype(&::cupsLastErrorString) cupsLastErrorString = nullptr;
+    decltype(&::cupsGetNamedDest) cupsGetNamedDest = nullptr;
+    decltype(&::cupsFreeDests) cupsFreeDests = nullptr;
+    decltype(&::cupsGetOption) cupsGetOption = nullptr;
+    decltype(&::httpAssembleURIf) httpAssembleURIf = nullptr;
+    decltype(&::ippNewRequest) ippNewRequest = nullptr;
+    decltype(&::ippAddString) ippAddString = nullptr;
+    decltype(&::cupsDoRequest) cupsDoRequest = nullptr;
+    decltype(&::ippFindAttribute) ippFindAttribute = nullptr;
+    decltype(&::ippGetString) ippGetString = nullptr;
+    decltype(&::ippDelete) ippDelete = nullptr;
+    decltype(&::cupsGetJobs2) cupsGetJobs2 = nullptr;
+    decltype(&::cupsFreeJobs) cupsFreeJobs = nullptr;
+    decltype(&::cupsAddOption) cupsAddOption = nullptr;
+    decltype(&::cupsPrintFile2) cupsPrintFile2 = nullptr;
+    decltype(&::cupsFreeOptions) cupsFreeOptions = nullptr;
+};
+
+constexpr const char *kCupsLibrary = "libcups.so.2";
+
+CupsApi LoadCups() {
+    // Never closed: CUPS keeps its connection to the scheduler for the next job.
+    void *handle = dlopen(kCupsLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        Fail(QStringLiteral("Печать недоступна: не удалось загрузить библиотеку CUPS (%1); "
+                            "установите пакет libcups2.")
+                 .arg(QLatin1String(kCupsLibrary)));
+    CupsApi api;
+    const auto sym = [handle](auto &fn, const char *name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
+        if (!fn)
+            Fail(QStringLiteral("Печать недоступна: в библиотеке CUPS нет функции %1.")
+                     .arg(QLatin1String(name)));
+    };
+    sym(api.cupsLastErrorString, "cupsLastErrorString");
+    sym(api.cupsGetNamedDest, "cupsGetNamedDest");
+    sym(api.cupsFreeDests, "cupsFreeDests");
+    sym(api.cupsGetOption, "cupsGetOption");
+    sym(api.httpAssembleURIf, "httpAssembleURIf");
+    sym(api.ippNewRequest, "ippNewRequest");
+    sym(api.ippAddString, "ippAddString");
+    sym(api.cupsDoRequest, "cupsDoRequest");
+    sym(api.ippFindAttribute, "ippFindAttribute");
+    sym(api.ippGetString, "ippGetString");
+    sym(api.ippDelete, "ippDelete");
+    sym(api.cupsGetJobs2, "cupsGetJobs2");
+    sym(api.cupsFreeJobs, "cupsFreeJobs");
+    sym(api.cupsAddOption, "cupsAddOption");
+    sym(api.cupsPrintFile2, "cupsPrintFile2");
+    sym(api.cupsFreeOptions, "cupsFreeOptions");
+    return api;
+}
+
+// Loaded once; a failed load is tried again on the next job.
+const CupsApi &Cups() {
+    static const CupsApi api = LoadCups();
+    return api;
+}
+
+QString CupsError() {
+    return QString::fromUtf8(Cups().cupsLastErrorString());
+}
+
 struct DestDeleter {
-    void operator()(cups_dest_t *dest) const { cupsFreeDests(1, dest); }
+    void operator()(cups_dest_t *dest) const { Cups().cupsFreeDests(1, dest); }
 };
 
 // What the queue says of itself before a job is sent.
@@ -49,30 +113,30 @@ struct QueueState {
 // the destination's options do not carry it, so the scheduler is asked.
 QString StateMessage(const char *queue) {
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
-                     "/printers/%s", queue);
-    ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                 "printer-state-message");
-    ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    Cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                            "/printers/%s", queue);
+    ipp_t *request = Cups().ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                        nullptr, "printer-state-message");
+    ipp_t *response = Cups().cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
     QString message;
     if (ipp_attribute_t *attribute =
-            ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT))
-        message = QString::fromUtf8(ippGetString(attribute, 0, nullptr)).trimmed();
-    ippDelete(response);
+            Cups().ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT))
+        message = QString::fromUtf8(Cups().ippGetString(attribute, 0, nullptr)).trimmed();
+    Cups().ippDelete(response);
     return message;
 }
 
 QueueState AskQueue(const QString &queue, const QString &instance) {
     const QByteArray name = queue.toUtf8();
     const QByteArray inst = instance.toUtf8();
-    const std::unique_ptr<cups_dest_t, DestDeleter> dest(cupsGetNamedDest(
+    const std::unique_ptr<cups_dest_t, DestDeleter> dest(Cups().cupsGetNamedDest(
         CUPS_HTTP_DEFAULT, name.constData(), instance.isEmpty() ? nullptr : inst.constData()));
     if (!dest)
         Fail(QStringLiteral("Принтер «%1» недоступен: %2").arg(queue, CupsError()));
     const auto option = [&](const char *key) {
-        return QString::fromUtf8(cupsGetOption(key, dest->num_options, dest->options));
+        return QString::fromUtf8(Cups().cupsGetOption(key, dest->num_options, dest->options));
     };
     QueueState state;
     state.accepting = option("printer-is-accepting-jobs") != QLatin1String("false");
@@ -116,12 +180,12 @@ Options JobOptions(const QPrinter &printer) {
 int JobState(const QByteArray &queue, int id) {
     cups_job_t *jobs = nullptr;
     const int count =
-        cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.constData(), 0, CUPS_WHICHJOBS_ALL);
+        Cups().cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.constData(), 0, CUPS_WHICHJOBS_ALL);
     int state = -1;
     for (int i = 0; i < count; ++i)
         if (jobs[i].id == id)
             state = jobs[i].state;
-    cupsFreeJobs(count, jobs);
+    Cups().cupsFreeJobs(count, jobs);
     return state;
 }
 
@@ -172,12 +236,12 @@ PrintOutcome PrintThroughCups(QPrinter &printer, const QString &text) {
     int count = 0;
     cups_option_t *cupsOptions = nullptr;
     for (const auto &[key, value] : options)
-        count = cupsAddOption(key.constData(), value.constData(), count, &cupsOptions);
+        count = Cups().cupsAddOption(key.constData(), value.constData(), count, &cupsOptions);
     const QByteArray queueName = queue.toUtf8();
-    const int id =
-        cupsPrintFile2(CUPS_HTTP_DEFAULT, queueName.constData(), file.toLocal8Bit().constData(),
-                       printer.docName().toUtf8().constData(), count, cupsOptions);
-    cupsFreeOptions(count, cupsOptions);
+    const int id = Cups().cupsPrintFile2(
+        CUPS_HTTP_DEFAULT, queueName.constData(), file.toLocal8Bit().constData(),
+        printer.docName().toUtf8().constData(), count, cupsOptions);
+    Cups().cupsFreeOptions(count, cupsOptions);
     if (id <= 0)
         Fail(QStringLiteral("Принтер «%1» не принял задание: %2").arg(queue, CupsError()));
 
