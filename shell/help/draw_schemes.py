@@ -378,27 +378,42 @@ def e_labels(d, x_in, x_out, top, bottom, e_in="E<tspan font-size=\"9\" dy=\"3\"
     d.text(x_out + 22, (top + bottom) / 2 + 4, e_out, 12)
 
 
-def step_down():
-    d = Drawing(440, 190, "Понижающий стабилизатор")
-    top, bottom = 40, 150
-    e_labels(d, 30, 400, top, bottom)
+def series_switch(d, top):
+    """The input's + and the switch in series (collector at left), a box "VT" up to
+    the switching node at x = 200."""
     d.text(18, top + 5, "+", 13, italic=False)
     d.line((30, top), (90, top))
-    # the switch in series: collector at left; drawn horizontally as a box "VT"
     d.items.append(f'<rect x="90" y="{top - 12}" width="50" height="24" fill="#ffffff"/>')
     d.text(115, top + 5, "VT", 12)
     d.line((140, top), (200, top))
     d.dot(200, top)
+
+
+def load(d, node_x, cap_x, top, bottom, inverted=False):
+    """The filter capacitor at cap_x and the load, the common wire from the input
+    on, and its joints at the node and the capacitor. An inverted output has a
+    non-polar capacitor drawn from the common wire up."""
+    if inverted:
+        d.capacitor(cap_x, bottom, top, "C", polar=False)
+    else:
+        d.capacitor(cap_x, top, bottom, "C")
+    d.resistor(370, top, bottom)
+    d.line((30, bottom), (400, bottom))
+    for x in (node_x, cap_x):
+        d.dot(x, bottom)
+    d.dot(cap_x, top)
+
+
+def step_down():
+    d = Drawing(440, 190, "Понижающий стабилизатор")
+    top, bottom = 40, 150
+    e_labels(d, 30, 400, top, bottom)
+    series_switch(d, top)
     d.diode(200, bottom, 200, top, "VD", -1)
     d.coil(220, top, 6, -1, vertical=False, label="L")
     d.line((200, top), (220, top))
     d.line((280, top), (400, top))
-    d.capacitor(320, top, bottom, "C")
-    d.resistor(370, top, bottom)
-    d.line((30, bottom), (400, bottom))
-    for x in (200, 320):
-        d.dot(x, bottom)
-    d.dot(320, top)
+    load(d, 200, 320, top, bottom)
     d.text(220, 180, "VT — ключевой транзистор, открывается импульсами частоты F", 10,
            italic=False, color=ACCENT)
     return d
@@ -408,12 +423,7 @@ def inverting():
     d = Drawing(440, 190, "Полярно-инвертирующий стабилизатор")
     top, bottom = 40, 150
     e_labels(d, 30, 400, top, bottom, e_out="−E<tspan font-size=\"9\" dy=\"3\">1</tspan>")
-    d.text(18, top + 5, "+", 13, italic=False)
-    d.line((30, top), (90, top))
-    d.items.append(f'<rect x="90" y="{top - 12}" width="50" height="24" fill="#ffffff"/>')
-    d.text(115, top + 5, "VT", 12)
-    d.line((140, top), (200, top))
-    d.dot(200, top)
+    series_switch(d, top)
     # the choke to the common wire
     d.line((200, top), (200, top + 25))
     d.coil(200, top + 25, 6, +1, vertical=True)
@@ -422,12 +432,7 @@ def inverting():
     # diode from the output to the switch node: output is negative
     d.diode(280, top, 200, top, "VD")
     d.line((280, top), (400, top))
-    d.capacitor(320, bottom, top, "C", polar=False)
-    d.resistor(370, top, bottom)
-    d.line((30, bottom), (400, bottom))
-    for x in (200, 320):
-        d.dot(x, bottom)
-    d.dot(320, top)
+    load(d, 200, 320, top, bottom, inverted=True)
     d.text(400, top - 12, "−", 13, italic=False)
     d.text(220, 180, "выход обратной полярности относительно общего провода", 10,
            italic=False, color=ACCENT)
@@ -449,12 +454,7 @@ def step_up():
     d.line((170, 120), (170, bottom))
     d.diode(170, top, 250, top, "VD")
     d.line((250, top), (400, top))
-    d.capacitor(300, top, bottom, "C")
-    d.resistor(370, top, bottom)
-    d.line((30, bottom), (400, bottom))
-    for x in (170, 300):
-        d.dot(x, bottom)
-    d.dot(300, top)
+    load(d, 170, 300, top, bottom)
     d.text(220, 180, "VT замыкает дроссель на общий провод, энергия уходит через VD", 10,
            italic=False, color=ACCENT)
     return d
