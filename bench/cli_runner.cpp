@@ -5,7 +5,7 @@
 // Each pair runs alternately `runs` times after one warm-up; medians are printed.
 //
 //   cli_runner <timbral> <cli_floor> [runs]
-#include "timed_spawn.h"
+#include "bench/timed_spawn.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,14 +3,14 @@
 // the shipped flow (conversion, checks, calculation, result text and header) that
 // the window's handlers call; then the parts of the inductive and capacitive
 // clicks one by one, to show what dominates.
-#include "capacitive.h"
-#include "convert.h"
-#include "flow.h"
-#include "inductive.h"
-#include "rectform.h"
-#include "report.h"
-#include "report_line.h"
-#include "stabilizer.h"
+#include "calculation/flow.h"
+#include "calculation/report.h"
+#include "platform/convert.h"
+#include "rectifier/capacitive.h"
+#include "rectifier/inductive.h"
+#include "rectifier/rectform.h"
+#include "report/report_line.h"
+#include "stabilizer/stabilizer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The simulation check as the user waits for it: one rectifier design and one
 // stabilizer design, netlist, ngspice run to the steady state and measurements.
-#include "simulate.h"
+#include "simulation/simulate.h"
 
 #include <benchmark/benchmark.h>
 

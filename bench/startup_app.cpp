@@ -2,8 +2,8 @@
 // Start-up benchmark of the real window: starts as the program does, shows TApp,
 // and ends once it is shown. With "--census" it prints instead the kinds and
 // numbers of the window's controls, which the bare window copies.
-#include "Mainform.h"
-#include "shown_probe.h"
+#include "bench/shown_probe.h"
+#include "shell/Mainform.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -2,7 +2,7 @@
 // Start-up benchmark of a bare Qt window: the same number of controls of the same
 // kinds as TApp (given as "Kind=count" arguments, from startup_app --census),
 // placed in a grid with default fonts and short texts, nothing else.
-#include "shown_probe.h"
+#include "bench/shown_probe.h"
 
 #include <QApplication>
 #include <QChartView>

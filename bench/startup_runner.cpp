@@ -8,7 +8,7 @@
 //
 // The labels and the target line name the two programs otherwise (make bench also
 // starts the window through the front end beside the window program itself).
-#include "timed_spawn.h"
+#include "bench/timed_spawn.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,9 +2,9 @@
 // Sweeps: 100 000 points through the calculation flow alone (limit 1 s), and
 // the page «Зависимости» of the real window computing and drawing 1000 points
 // (limit 100 ms) and 100 000 (the plot thinned, the table whole).
-#include "Mainform.h"
-#include "flow.h"
-#include "sweep_page.h"
+#include "calculation/flow.h"
+#include "shell/Mainform.h"
+#include "shell/sweep/sweep_page.h"
 
 #include <QApplication>
 #include <QChartView>

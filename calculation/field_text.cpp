@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "field_text.h"
+#include "calculation/field_text.h"
 
 #include <array>
 

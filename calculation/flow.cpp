@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "flow.h"
+#include "calculation/flow.h"
 
-#include "convert.h"
-#include "field_text.h"
-#include "numeric.h"
-#include "report.h"
+#include "calculation/field_text.h"
+#include "calculation/report.h"
+#include "platform/convert.h"
+#include "report/numeric.h"
 
 #include <algorithm>
 #include <charconv>

@@ -4,13 +4,13 @@
 // Field texts and list selections in, one outcome out. Plain C++, no Qt.
 #pragma once
 
-#include "capacitive.h"
-#include "inductive.h"
-#include "quantity.h"
-#include "rectform.h"
-#include "rectifier_input.h"
-#include "stabilizer.h"
-#include "stabilizer_input.h"
+#include "rectifier/capacitive.h"
+#include "rectifier/inductive.h"
+#include "rectifier/rectform.h"
+#include "rectifier/rectifier_input.h"
+#include "report/quantity.h"
+#include "stabilizer/stabilizer.h"
+#include "stabilizer/stabilizer_input.h"
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report.h"
+#include "calculation/report.h"
 
-#include "report_line.h"
+#include "report/report_line.h"
 
 namespace {
 

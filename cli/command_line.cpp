@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "command_line.h"
+#include "cli/command_line.h"
 
-#include "date.h"
-#include "design_request.h"
-#include "json_report.h"
-#include "names.h"
-#include "outcome_design.h"
-#include "report.h"
-#include "text_table.h"
+#include "calculation/report.h"
+#include "cli/json_report.h"
+#include "cli/names.h"
+#include "design/design_request.h"
+#include "platform/date.h"
+#include "simulation/outcome_design.h"
+#include "simulation/text_table.h"
 
 #include <fcntl.h>
 #include <sched.h>

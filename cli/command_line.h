@@ -5,8 +5,8 @@
 // system, no GUI library: plain C++ plus Qt Core for the JSON.
 #pragma once
 
-#include "flow.h"
-#include "simulate.h"
+#include "calculation/flow.h"
+#include "simulation/simulate.h"
 
 #include <optional>
 #include <span>

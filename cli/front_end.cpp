@@ -6,7 +6,7 @@
 // -platform, -style ...), it becomes the window program `timbral-window`. Both are
 // its siblings, found through /proc/self/exe, never through PATH or a shell, and
 // get the same arguments.
-#include "selects.h"
+#include "cli/selects.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "json_report.h"
-#include "names.h"
+#include "cli/json_report.h"
+#include "cli/names.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

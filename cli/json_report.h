@@ -2,8 +2,8 @@
 // The outcome of a calculation as one JSON object, for scripts.
 #pragma once
 
-#include "flow.h"
-#include "simulate.h"
+#include "calculation/flow.h"
+#include "simulation/simulate.h"
 
 #include <string>
 #include <string_view>

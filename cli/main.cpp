@@ -2,7 +2,7 @@
 // `timbral-cli`: the command line, which the front end `timbral` becomes when it is
 // asked to calculate. It links Qt Core alone and no GUI library, so that it starts
 // fast and runs without any window system.
-#include "command_line.h"
+#include "cli/command_line.h"
 
 #include <fcntl.h>
 #include <malloc.h>

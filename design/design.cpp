@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "design.h"
+#include "design/design.h"
 
-#include "capacitive.h"
-#include "inductive.h"
-#include "rectform.h"
-#include "save_file.h"
-#include "stabilizer_input.h"
+#include "platform/save_file.h"
+#include "rectifier/capacitive.h"
+#include "rectifier/inductive.h"
+#include "rectifier/rectform.h"
+#include "stabilizer/stabilizer_input.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "design_request.h"
+#include "design/design_request.h"
 
 #include <string_view>
 

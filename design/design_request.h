@@ -3,8 +3,8 @@
 // --design takes from it.
 #pragma once
 
-#include "design.h"
-#include "flow.h"
+#include "calculation/flow.h"
+#include "design/design.h"
 
 // The request of calculation `c` as the window would make it from `design`: the
 // texts of that calculation's fields as typed, its scheme (with the load reaction

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The "РАСЧЁТ" click of the sub-page "с ёмк. н.": scheme index, then the texts of
 // U, F, E, A and P.
-#include "fuzz_input.h"
+#include "fuzz/fuzz_input.h"
 
-#include "capacitive.h"
+#include "rectifier/capacitive.h"
 
 namespace {
 

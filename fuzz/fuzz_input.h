@@ -7,7 +7,7 @@
 // missing field is empty, text after the last field is ignored.
 #pragma once
 
-#include "flow.h"
+#include "calculation/flow.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // The "РАСЧЁТ" click of the sub-page "пит. напр. прям. формы": one byte for the
 // load reaction (its lowest bit) and the scheme of that reaction's list (the
 // rest), then the texts of U, F, E, A, P and the duty ratio.
-#include "fuzz_input.h"
+#include "fuzz/fuzz_input.h"
 
-#include "rectform.h"
+#include "rectifier/rectform.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The "РАСЧЁТ" click of the stabilizer page: type index, then the texts of E2,
 // E1, F, UP, YM, Y0 and A.
-#include "fuzz_input.h"
+#include "fuzz/fuzz_input.h"
 
-#include "stabilizer.h"
+#include "stabilizer/stabilizer.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "field_hints.h"
+#include "hints/field_hints.h"
 
-#include "convert.h"
-#include "rectform.h"
-#include "rectifier_input.h"
+#include "platform/convert.h"
+#include "rectifier/rectform.h"
+#include "rectifier/rectifier_input.h"
 
 #include <optional>
 

@@ -5,7 +5,7 @@
 // so that the command line can give the same hints as the window.
 #pragma once
 
-#include "stabilizer_input.h"
+#include "stabilizer/stabilizer_input.h"
 
 #include <array>
 #include <cstddef>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "capacitive.h"
+#include "rectifier/capacitive.h"
 
-#include "numeric.h"
-#include "report_line.h"
+#include "report/numeric.h"
+#include "report/report_line.h"
 
 #include <cmath>
 #include <numbers>

@@ -3,8 +3,8 @@
 // with an inductive or a capacitive load reaction.
 #pragma once
 
-#include "rectifier_input.h"
-#include "report_items.h"
+#include "rectifier/rectifier_input.h"
+#include "report/report_items.h"
 
 #include <array>
 #include <span>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "rectifier_input.h"
+#include "rectifier/rectifier_input.h"
 
 bool RectifierInputPositive(const RectifierInput &in) {
     return in.U > 0 && in.F > 0 && in.A > 0 && in.E > 0 && in.P > 0;

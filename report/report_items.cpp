@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report_items.h"
+#include "report/report_items.h"
 
 std::string ComposeReport(std::span<const ReportItem> items) {
     std::string text;

@@ -3,8 +3,8 @@
 // values come from one place and cannot disagree.
 #pragma once
 
-#include "quantity.h"
-#include "report_line.h"
+#include "report/quantity.h"
+#include "report/report_line.h"
 
 #include <span>
 #include <string>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report_line.h"
+#include "report/report_line.h"
 
 #include <array>
 #include <charconv>

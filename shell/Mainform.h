@@ -3,7 +3,7 @@
 // every handler.
 #pragma once
 
-#include "flow.h"
+#include "calculation/flow.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's side of design files: gathering what the user has set up, and
 // putting a design that has been read in place.
-#include "Mainform.h"
+#include "shell/Mainform.h"
 
-#include "design.h"
+#include "design/design.h"
 
 #include <QCheckBox>
 #include <QComboBox>

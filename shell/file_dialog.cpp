@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "file_dialog.h"
+#include "shell/file_dialog.h"
 
 #include <QDir>
 

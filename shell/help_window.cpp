@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "help_window.h"
+#include "shell/help_window.h"
 
 #include <QGuiApplication>
 #include <QImage>

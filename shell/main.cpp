@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Mainform.h"
+#include "shell/Mainform.h"
 
-#include "guard.h"
-#include "translation.h"
+#include "shell/guard.h"
+#include "shell/translation.h"
 
 #include <QApplication>
 

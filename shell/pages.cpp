@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "pages.h"
+#include "shell/pages.h"
 
-#include "printing.h"
-#include "report_font.h"
+#include "shell/print/printing.h"
+#include "shell/report_font.h"
 
 #include <QPagedPaintDevice>
 #include <QPainter>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "report_font.h"
+#include "shell/report_font.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "saving.h"
+#include "shell/saving.h"
 
-#include "pages.h"
-#include "save_file.h"
+#include "platform/save_file.h"
+#include "shell/pages.h"
 
 #include <QFileInfo>
 #include <QIODevice>

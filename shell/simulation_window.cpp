@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "simulation_window.h"
+#include "shell/simulation_window.h"
 
 #include <QChart>
 #include <QChartView>

@@ -5,7 +5,7 @@
 // its own; the window stays responsive.
 #pragma once
 
-#include "simulate.h"
+#include "simulation/simulate.h"
 
 #include <QWidget>
 

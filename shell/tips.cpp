@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tips.h"
+#include "shell/tips.h"
 
-#include "capacitive.h"
-#include "inductive.h"
-#include "rectform.h"
-#include "stabilizer_input.h"
+#include "rectifier/capacitive.h"
+#include "rectifier/inductive.h"
+#include "rectifier/rectform.h"
+#include "stabilizer/stabilizer_input.h"
 
 #include <array>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "circuit_design.h"
+#include "simulation/circuit_design.h"
 
 CircuitDesign InductiveDesign(int scheme, const RectifierInput &in) {
     CircuitDesign d;

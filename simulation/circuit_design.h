@@ -3,10 +3,10 @@
 // scheme, the inputs as read and the calculation's own unrounded quantities.
 #pragma once
 
-#include "capacitive.h"
-#include "inductive.h"
-#include "rectform.h"
-#include "stabilizer.h"
+#include "rectifier/capacitive.h"
+#include "rectifier/inductive.h"
+#include "rectifier/rectform.h"
+#include "stabilizer/stabilizer.h"
 
 #include <variant>
 

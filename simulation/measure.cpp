@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "measure.h"
+#include "simulation/measure.h"
 
 #include <algorithm>
 #include <cmath>

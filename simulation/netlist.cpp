@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "netlist.h"
+#include "simulation/netlist.h"
 
 #include <charconv>
 #include <cmath>

@@ -5,7 +5,7 @@
 // and load.
 #pragma once
 
-#include "circuit_design.h"
+#include "simulation/circuit_design.h"
 
 #include <stdexcept>
 #include <string>

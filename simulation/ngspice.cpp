@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ngspice.h"
+#include "simulation/ngspice.h"
 
 #include <ngspice/sharedspice.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "outcome_design.h"
+#include "simulation/outcome_design.h"
 
 std::optional<CircuitDesign> DesignOf(const Outcome &outcome) {
     if (!outcome.Done())

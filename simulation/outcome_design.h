@@ -2,8 +2,8 @@
 // A done calculation of the flow as the simulation check takes it.
 #pragma once
 
-#include "circuit_design.h"
-#include "flow.h"
+#include "calculation/flow.h"
+#include "simulation/circuit_design.h"
 
 #include <optional>
 

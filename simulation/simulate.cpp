@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "simulate.h"
+#include "simulation/simulate.h"
 
-#include "measure.h"
-#include "ngspice.h"
+#include "simulation/measure.h"
+#include "simulation/ngspice.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 // calculated values.
 #pragma once
 
-#include "circuit_design.h"
-#include "netlist.h"
+#include "simulation/circuit_design.h"
+#include "simulation/netlist.h"
 
 #include <functional>
 #include <stop_token>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "text_table.h"
+#include "simulation/text_table.h"
 
-#include "report_line.h"
+#include "report/report_line.h"
 
 #include <charconv>
 #include <cmath>

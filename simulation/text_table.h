@@ -3,7 +3,7 @@
 // with its label, the calculated and the simulated value and the deviation.
 #pragma once
 
-#include "simulate.h"
+#include "simulation/simulate.h"
 
 #include <string>
 

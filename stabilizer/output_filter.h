@@ -3,8 +3,8 @@
 // result of the step-down stabilizer.
 #pragma once
 
-#include "report_items.h"
-#include "stabilizer_input.h"
+#include "report/report_items.h"
+#include "stabilizer/stabilizer_input.h"
 
 #include <array>
 #include <stdexcept>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "stabilizer.h"
+#include "stabilizer/stabilizer.h"
 
-#include "numeric.h"
-#include "report_line.h"
-#include "wide.h"
+#include "report/numeric.h"
+#include "report/report_line.h"
+#include "stabilizer/wide.h"
 
 #include <cmath>
 #include <iterator>

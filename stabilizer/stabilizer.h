@@ -2,8 +2,8 @@
 // Switching DC voltage stabilizers: step-down, polarity-inverting and step-up.
 #pragma once
 
-#include "output_filter.h"
-#include "stabilizer_input.h"
+#include "stabilizer/output_filter.h"
+#include "stabilizer/stabilizer_input.h"
 
 #include <optional>
 #include <string>

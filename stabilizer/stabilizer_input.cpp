@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "stabilizer_input.h"
+#include "stabilizer/stabilizer_input.h"
 
 bool StabilizerInputPositive(const StabilizerInput &in) {
     return in.E2 > 0 && in.E1 > 0 && in.F > 0 && in.UP > 0 && in.YM > 0 && in.Y0 > 0 && in.A > 0;

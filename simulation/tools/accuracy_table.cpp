@@ -3,7 +3,7 @@
 // kinds and the three stabilizer types, each checked with both diode models.
 // Prints the Markdown table of the README (`make accuracy-table` puts it there);
 // with --rows it prints every measured row of every design instead.
-#include "simulate.h"
+#include "simulation/simulate.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "convert.h"
+#include "platform/convert.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The hints on typed fields, case by case: which field is marked, how, and why.
-#include "field_hints.h"
+#include "hints/field_hints.h"
 
 #include <gtest/gtest.h>
 

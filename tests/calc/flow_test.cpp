@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The one calculation flow: outcomes of each calculation, the refusals that name
 // their field, the named values against the report, and sweeps.
-#include "field_text.h"
-#include "flow.h"
-#include "report_values.h"
+#include "calculation/field_text.h"
+#include "calculation/flow.h"
+#include "tests/calc/report_values.h"
 
 #include <gtest/gtest.h>
 
@@ -361,7 +361,8 @@ TEST(FlowQuantities, UnitsAndInternals) {
               true);
 }
 
-// Each field reads back by its key as the flow read it; a key the calculation has no field for reads back as nothing.
+// Each field reads back by its key as the flow read it; a key the calculation has no field for
+// reads back as nothing.
 TEST(FlowQuantities, InputsByKey) {
     ConfirmAll yes;
     for (const Calculation c : kCalculations) {

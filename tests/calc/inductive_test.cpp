@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "inductive.h"
-#include "numeric.h"
+#include "rectifier/inductive.h"
+#include "report/numeric.h"
 
-#include "report_values.h"
-#include "worked_examples.h"
+#include "tests/calc/report_values.h"
+#include "tests/support/worked_examples.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "numeric.h"
-#include "output_filter.h"
-#include "report_line.h"
+#include "report/numeric.h"
+#include "report/report_line.h"
+#include "stabilizer/output_filter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "numeric.h"
-#include "rectform.h"
+#include "rectifier/rectform.h"
+#include "report/numeric.h"
 
-#include "report_values.h"
-#include "worked_examples.h"
+#include "tests/calc/report_values.h"
+#include "tests/support/worked_examples.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "rectifier_input.h"
+#include "rectifier/rectifier_input.h"
 
 #include <gtest/gtest.h>
 

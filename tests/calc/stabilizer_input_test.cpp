@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "stabilizer_input.h"
+#include "stabilizer/stabilizer_input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command line as a user runs it: the built `timbral` started with an argv,
 // without a display, its stdout, stderr and exit code checked.
-#include "process.h"
+#include "tests/cli/process.h"
 
-#include "capacitive.h"
-#include "inductive.h"
-#include "rectform.h"
-#include "rectifier_input.h"
-#include "stabilizer_input.h"
-#include "worked_examples.h"
+#include "rectifier/capacitive.h"
+#include "rectifier/inductive.h"
+#include "rectifier/rectform.h"
+#include "rectifier/rectifier_input.h"
+#include "stabilizer/stabilizer_input.h"
+#include "tests/support/worked_examples.h"
 
 #include <QDate>
 #include <QFile>

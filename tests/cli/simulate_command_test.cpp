@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // --simulate on the command line: the check's table after the report, its object
 // in --json, and a check that fails keeping the report.
-#include "process.h"
+#include "tests/cli/process.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -2,9 +2,9 @@
 // Design files read and written without a window: every value comes back as it
 // was, and each kind of damaged file is refused with a message that names the file
 // and what is wrong.
-#include "design.h"
-#include "design_request.h"
-#include "json_path.h"
+#include "design/design.h"
+#include "design/design_request.h"
+#include "tests/support/json_path.h"
 
 #include <QDir>
 #include <QFile>

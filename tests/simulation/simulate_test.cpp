@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ngspice.h"
-#include "simulate.h"
+#include "simulation/ngspice.h"
+#include "simulation/simulate.h"
 
 #include <gtest/gtest.h>
 

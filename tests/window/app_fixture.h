@@ -4,8 +4,8 @@
 // appears so a test fails instead of hanging.
 #pragma once
 
-#include "Mainform.h"
-#include "dialogs.h"
+#include "shell/Mainform.h"
+#include "shell/dialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>

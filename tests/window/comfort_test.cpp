@@ -2,10 +2,10 @@
 // The window for the person at the keyboard: Enter, the live footer, the growing
 // window, Tab's walk, tooltips, hints while typing, the help and the cursor after
 // a refusal.
-#include "app_fixture.h"
+#include "tests/window/app_fixture.h"
 
-#include "flow.h"
-#include "help_window.h"
+#include "calculation/flow.h"
+#include "shell/help_window.h"
 
 #include <QDir>
 #include <QLabel>

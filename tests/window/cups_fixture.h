@@ -4,7 +4,7 @@
 // and enabled with no jobs before each test function.
 #pragma once
 
-#include "pdf_tools.h"
+#include "tests/window/pdf_tools.h"
 
 #include <QDir>
 #include <QFile>

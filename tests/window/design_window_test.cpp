@@ -2,11 +2,11 @@
 // «Сохранить расчёт…» and «Открыть расчёт…» in the window: every field, list, check
 // box and page comes back; opening clears both reports; a damaged file is refused
 // in the error box, naming the file, with nothing in the window changed.
-#include "app_fixture.h"
-#include "file_dialogs.h"
+#include "tests/window/app_fixture.h"
+#include "tests/window/file_dialogs.h"
 
-#include "design.h"
-#include "json_path.h"
+#include "design/design.h"
+#include "tests/support/json_path.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window at 200 % scale: the icons and drawings are drawn for the screen's
 // pixels, and no control runs into another.
-#include "app_fixture.h"
+#include "tests/window/app_fixture.h"
 
-#include "help_window.h"
+#include "shell/help_window.h"
 
 #include <QLabel>
 #include <QTabBar>

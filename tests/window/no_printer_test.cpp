@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "Печать" with no printer to print on: the standard error box says so, nothing is
 // printed, and the window goes on working.
-#include "app_fixture.h"
+#include "tests/window/app_fixture.h"
 
-#include "inductive.h"
+#include "rectifier/inductive.h"
 
 #include <QPrinterInfo>
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // «Просмотр» without any printer: Qt's print preview, in Russian, owned by the
 // window, shows the pages of a saved PDF; a report longer than a page on all of them.
-#include "app_fixture.h"
+#include "tests/window/app_fixture.h"
 
-#include "pages.h"
-#include "printing.h"
-#include "saving.h"
-#include "translation.h"
+#include "shell/pages.h"
+#include "shell/print/printing.h"
+#include "shell/saving.h"
+#include "shell/translation.h"
 
 #include <QBuffer>
 #include <QPageLayout>

@@ -4,8 +4,8 @@
 // queues the job and says so; a job sent is confirmed without a box; a long report
 // arrives on every page it needs, the pages the preview shows.
 // Needs root to run the scheduler and add the queue; skipped otherwise.
-#include "app_fixture.h"
-#include "cups_fixture.h"
+#include "tests/window/app_fixture.h"
+#include "tests/window/cups_fixture.h"
 
 #include <QLabel>
 #include <QPrintDialog>

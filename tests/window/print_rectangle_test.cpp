@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The text rectangle of a printout for printable areas of several sizes: every
 // margin from the width, in whole pixels, each division truncated.
-#include "printing.h"
+#include "shell/print/printing.h"
 
 #include <QTest>
 

@@ -2,8 +2,8 @@
 // "Печать" end to end: the window prints through a real CUPS queue, made the
 // system's default printer, whose cups-pdf backend writes each job as a PDF file.
 // Needs root to run the scheduler and add the queue; skipped otherwise.
-#include "app_fixture.h"
-#include "pdf_tools.h"
+#include "tests/window/app_fixture.h"
+#include "tests/window/pdf_tools.h"
 
 #include <QDir>
 #include <QFile>

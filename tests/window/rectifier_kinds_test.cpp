@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The capacitive-filter and rectangular-supply sub-pages through the window.
-#include "app_fixture.h"
+#include "tests/window/app_fixture.h"
 
-#include "capacitive.h"
-#include "rectform.h"
+#include "rectifier/capacitive.h"
+#include "rectifier/rectform.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The rectifier page end to end: reading and checking the inputs, the inductive
 // calculation, the header, the memo and its footer.
-#include "app_fixture.h"
+#include "tests/window/app_fixture.h"
 
-#include "inductive.h"
-#include "worked_examples.h"
+#include "rectifier/inductive.h"
+#include "tests/support/worked_examples.h"
 
 #include <QDate>
 

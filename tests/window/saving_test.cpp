@@ -2,16 +2,16 @@
 // «Сохранить…»: the report of the page in front written as text or as the PDF of
 // the printout's pages, through Qt's own file dialog; a file that cannot be
 // written is named in the error box and nothing is left behind.
-#include "app_fixture.h"
-#include "file_dialogs.h"
-#include "pdf_tools.h"
+#include "tests/window/app_fixture.h"
+#include "tests/window/file_dialogs.h"
+#include "tests/window/pdf_tools.h"
 
-#include "pages.h"
-#include "printing.h"
-#include "report_font.h"
-#include "save_file.h"
-#include "saving.h"
-#include "translation.h"
+#include "platform/save_file.h"
+#include "shell/pages.h"
+#include "shell/print/printing.h"
+#include "shell/report_font.h"
+#include "shell/saving.h"
+#include "shell/translation.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // «Моделирование» on both pages: the check of the page's last calculation in a
 // non-modal window that runs ngspice off the GUI thread.
-#include "app_fixture.h"
-#include "ngspice.h"
-#include "simulation_window.h"
+#include "shell/simulation_window.h"
+#include "simulation/ngspice.h"
+#include "tests/window/app_fixture.h"
 
 #include <QChartView>
 #include <QLabel>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The stabilizer page through the window: reading and checking the seven inputs,
 // the three types, the header and the memo.
-#include "app_fixture.h"
+#include "tests/window/app_fixture.h"
 
-#include "stabilizer.h"
-#include "worked_examples.h"
+#include "stabilizer/stabilizer.h"
+#include "tests/support/worked_examples.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // The page «Зависимости» driven as a user drives it: its table against single
 // calculations of the same points, refused ranges, gaps and warned points, the
 // exports, and a long sweep stopped half way.
-#include "app_fixture.h"
+#include "tests/window/app_fixture.h"
 
-#include "check_combo.h"
-#include "flow.h"
-#include "report_line.h"
-#include "sweep_page.h"
-#include "sweep_plot.h"
+#include "calculation/flow.h"
+#include "report/report_line.h"
+#include "shell/sweep/check_combo.h"
+#include "shell/sweep/sweep_page.h"
+#include "shell/sweep/sweep_plot.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The tool row in the corner of the page tabs: its buttons, their tooltips and
 // shortcuts, and the memo's own copying (its context menu, Ctrl+A and Ctrl+C).
-#include "app_fixture.h"
-#include "file_dialogs.h"
+#include "tests/window/app_fixture.h"
+#include "tests/window/file_dialogs.h"
 
-#include "translation.h"
+#include "shell/translation.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>

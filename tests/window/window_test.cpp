@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window as it starts: pages, lists, initial texts, places and fonts.
-#include "app_fixture.h"
+#include "tests/window/app_fixture.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

@@ -3,8 +3,8 @@
 // chosen values plotted and every value tabled, computed off the GUI thread.
 #pragma once
 
-#include "flow.h"
-#include "sweep_plot.h"
+#include "calculation/flow.h"
+#include "shell/sweep/sweep_plot.h"
 
 #include <QFutureWatcher>
 #include <QList>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Printing the report of the page in front.
-#include "printing.h"
+#include "shell/print/printing.h"
 
-#include "pages.h"
-#include "print_job.h"
-#include "report_font.h"
+#include "shell/pages.h"
+#include "shell/print/print_job.h"
+#include "shell/report_font.h"
 
 #include <QPainter>
 #include <QPrinter>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sweep_model.h"
+#include "shell/sweep/sweep_model.h"
 
-#include "report_line.h"
+#include "report/report_line.h"
 
 #include <QBrush>
 #include <QColor>

@@ -3,7 +3,7 @@
 // on one PDF page.
 #pragma once
 
-#include "flow.h"
+#include "calculation/flow.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sweep_plot.h"
+#include "shell/sweep/sweep_plot.h"
 
-#include "sweep_model.h"
+#include "shell/sweep/sweep_model.h"
 
 #include <QChart>
 #include <QColor>

@@ -2,7 +2,7 @@
 // Keeps an exception raised in an event handler from crossing Qt's event loop.
 #pragma once
 
-#include "dialogs.h"
+#include "shell/dialogs.h"
 
 #include <exception>
 

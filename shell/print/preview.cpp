@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "preview.h"
+#include "shell/print/preview.h"
 
-#include "pages.h"
-#include "printing.h"
-#include "saving.h"
+#include "shell/pages.h"
+#include "shell/print/printing.h"
+#include "shell/saving.h"
 
 #include <QPaintEngine>
 #include <QPainter>

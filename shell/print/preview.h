@@ -2,7 +2,7 @@
 // «Просмотр»: Qt's print preview of the pages that «Печать» prints.
 #pragma once
 
-#include "print_job.h"
+#include "shell/print/print_job.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "check_combo.h"
+#include "shell/sweep/check_combo.h"
 
 #include <QAbstractItemView>
 #include <QEvent>

@@ -3,7 +3,7 @@
 // report's decimals, and the note.
 #pragma once
 
-#include "flow.h"
+#include "calculation/flow.h"
 
 #include <QAbstractTableModel>
 

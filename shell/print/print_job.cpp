@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "print_job.h"
+#include "shell/print/print_job.h"
 
-#include "pages.h"
-#include "printing.h"
+#include "shell/pages.h"
+#include "shell/print/printing.h"
 
 #include <QByteArray>
 #include <QPageLayout>

@@ -3,8 +3,8 @@
 // ends) to FILE as the PDF that «Сохранить…» writes. The command line starts it for
 // --pdf, so that the command line itself never loads a GUI library; it draws on
 // the offscreen platform and needs no display.
-#include "save_file.h"
-#include "saving.h"
+#include "platform/save_file.h"
+#include "shell/saving.h"
 
 #include <QFile>
 #include <QGuiApplication>

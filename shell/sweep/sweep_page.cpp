@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sweep_page.h"
+#include "shell/sweep/sweep_page.h"
 
-#include "check_combo.h"
-#include "dialogs.h"
-#include "guard.h"
-#include "rectform.h"
-#include "sweep_export.h"
-#include "sweep_model.h"
-#include "sweep_plot.h"
+#include "rectifier/rectform.h"
+#include "shell/dialogs.h"
+#include "shell/guard.h"
+#include "shell/sweep/check_combo.h"
+#include "shell/sweep/sweep_export.h"
+#include "shell/sweep/sweep_model.h"
+#include "shell/sweep/sweep_plot.h"
 
 #include <QChart>
 #include <QChartView>

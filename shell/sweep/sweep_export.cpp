@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sweep_export.h"
+#include "shell/sweep/sweep_export.h"
 
-#include "sweep_model.h"
+#include "shell/sweep/sweep_model.h"
 
 #include <QBuffer>
 #include <QChartView>
