@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Times the command line from process start to exit: one calculation beside a
-// program that links Qt Core alone and prints a line, and a 10,000-point sweep
-// beside one calculation.
+// Times the command line from process start to exit: one calculation beside a C
+// program that prints a line, and a 10,000-point sweep beside one calculation.
 // Each pair runs alternately `runs` times after one warm-up; medians are printed.
 //
 //   cli_runner <timbral> <cli_floor> [runs]
@@ -60,8 +59,8 @@ int main(int argc, char *argv[]) {
     std::printf("\nCommand line, process start to exit; medians of %d runs each, alternating:\n\n",
                 runs);
     std::printf("  %-50s %9s %8s %8s\n", "", "ms", "ratio", "target");
-    std::printf("  %-50s %9.2f\n", "floor: Qt Core alone, one line printed", floorMs);
-    std::printf("  %-50s %9.2f %8.2f %8s\n", "timbral inductive", oneMs, oneMs / floorMs, "<= 1.5");
+    std::printf("  %-50s %9.2f\n", "floor: a C program printing one line", floorMs);
+    std::printf("  %-50s %9.2f %8.2f %8s\n", "timbral inductive", oneMs, oneMs / floorMs, "<= 2");
     std::printf("  %-50s %9.2f %8.2f %8s\n", "timbral inductive --sweep=U:100:300:10000", sweepMs,
                 sweepMs / oneAgainMs, "<= 3");
     std::printf("  %-50s %9.2f %8.2f\n", "  (beside one calculation of that pair)", oneAgainMs,

@@ -6,10 +6,12 @@
 #include "cli/names.h"
 #include "design/design_request.h"
 #include "platform/date.h"
+#include "platform/save_file.h"
 #include "simulation/outcome_design.h"
 #include "simulation/text_table.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -52,6 +54,14 @@ std::optional<long long> Count(std::string_view text) {
     return value;
 }
 
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
 template <std::size_t N> std::string Alternatives(const std::array<std::string_view, N> &names) {
     std::string text;
     for (std::string_view name : names) {
@@ -72,9 +82,10 @@ public:
 
     std::variant<Invocation, UsageError> Parse() {
         for (std::string_view arg : args_) {
-            if (arg == "--help")
+            const std::optional<OptionUse> use = MatchOption(arg);
+            if (use && use->option == CommandOption::Help)
                 return Action(Invocation::Action::Help);
-            if (arg == "--version")
+            if (use && use->option == CommandOption::Version)
                 return Action(Invocation::Action::Version);
         }
         // The calculation is the first word that is no option; options may come
@@ -107,22 +118,22 @@ private:
     std::optional<UsageError> Design() {
         std::optional<std::string_view> path;
         for (std::string_view arg : args_) {
-            if (!StartsWith(arg, "--design="))
+            const std::optional<OptionUse> use = MatchOption(arg);
+            if (!use || use->option != CommandOption::Design)
                 continue;
             if (path)
                 return UsageError{"--design указан дважды"};
-            path = arg.substr(std::string_view("--design=").size());
+            path = use->value;
         }
         if (!path)
             return std::nullopt;
         if (path->empty())
             return UsageError{"--design=: нужно имя файла расчёта"};
         try {
-            const ::Design design =
-                ReadDesignFile(QString::fromLocal8Bit(path->data(), qsizetype(path->size())));
+            const ::Design design = ReadDesignFile(std::string(*path));
             invocation_.request = DesignRequest(design, Kind());
-            invocation_.customer = design.customer.toStdString();
-            invocation_.developer = design.developer.toStdString();
+            invocation_.customer = design.customer;
+            invocation_.developer = design.developer;
             designReaction_ = invocation_.request.reaction;
         } catch (const DesignError &error) {
             return UsageError{error.what(), kExitRefused};
@@ -181,40 +192,51 @@ private:
 
     std::optional<std::string> Option(std::string_view arg) {
         Invocation &in = invocation_;
-        if (arg == "--yes")
+        const std::optional<OptionUse> use = MatchOption(arg);
+        if (!use)
+            return "неизвестный параметр " + Quoted(arg);
+        const std::string_view value = use->value.value_or(std::string_view());
+        switch (use->option) {
+        case CommandOption::Help:
+        case CommandOption::Version:
+        case CommandOption::Design:
+            break; // read before every other argument
+        case CommandOption::Yes:
             in.yes = true;
-        else if (arg == "--full")
+            break;
+        case CommandOption::Full:
             in.full = true;
-        else if (arg == "--json")
+            break;
+        case CommandOption::Json:
             in.json = true;
-        else if (arg == "--log")
+            break;
+        case CommandOption::Log:
             in.log = true;
-        else if (StartsWith(arg, "--customer="))
-            in.customer = arg.substr(std::string_view("--customer=").size());
-        else if (StartsWith(arg, "--developer="))
-            in.developer = arg.substr(std::string_view("--developer=").size());
-        else if (arg == "--simulate")
-            in.simulate = DiodeModel::Method;
-        else if (StartsWith(arg, "--simulate=")) {
-            const std::string_view model = arg.substr(std::string_view("--simulate=").size());
-            if (model == DiodeModelKey(DiodeModel::Method))
+            break;
+        case CommandOption::Customer:
+            in.customer = value;
+            break;
+        case CommandOption::Developer:
+            in.developer = value;
+            break;
+        case CommandOption::Simulate:
+            if (!use->value || value == DiodeModelKey(DiodeModel::Method))
                 in.simulate = DiodeModel::Method;
-            else if (model == DiodeModelKey(DiodeModel::Silicon))
+            else if (value == DiodeModelKey(DiodeModel::Silicon))
                 in.simulate = DiodeModel::Silicon;
             else
-                return "--simulate=" + std::string(model) + ": нужен method или silicon";
-        } else if (StartsWith(arg, "--sweep="))
-            return Sweep(arg.substr(std::string_view("--sweep=").size()));
-        else if (StartsWith(arg, "--design="))
-            ; // read before every other argument
-        else if (StartsWith(arg, "--pdf=")) {
+                return "--simulate=" + std::string(value) + ": нужен method или silicon";
+            break;
+        case CommandOption::Sweep:
+            return Sweep(value);
+        case CommandOption::Pdf:
             if (!in.pdf.empty())
                 return std::string("--pdf указан дважды");
-            in.pdf = arg.substr(std::string_view("--pdf=").size());
+            in.pdf = value;
             if (in.pdf.empty())
                 return std::string("--pdf=: нужно имя файла PDF");
-        } else
-            return "неизвестный параметр " + Quoted(arg);
+            break;
+        }
         return std::nullopt;
     }
 
@@ -236,7 +258,8 @@ private:
         if (!FieldIndex(Kind(), parts[0]))
             return "--sweep: у расчёта " + std::string(CalculationName(Kind())) + " нет величины " +
                    Quoted(parts[0]);
-        const std::optional<long long> points = Count(parts[3]);
+        // Blanks around the count, as the window's field takes them.
+        const std::optional<long long> points = Count(Trimmed(parts[3]));
         if (!points)
             return malformed;
         if (*points < 2)
@@ -282,6 +305,18 @@ private:
     int designReaction_ = 0; // the load reaction before the arguments
 };
 
+// A warning that has been answered: what it says, without the question that the
+// window asks («Продолжить?»), since nobody is asked.
+std::string Statement(std::string text) {
+    constexpr std::string_view question = "Продолжить?";
+    if (std::string_view(text).ends_with(question)) {
+        text.resize(text.size() - question.size());
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+            text.pop_back();
+    }
+    return text;
+}
+
 // Asks nothing: --yes writes each warning to stderr and goes on; without it the
 // first warning stops the calculation.
 class CommandLineConfirmer : public Confirmer {
@@ -290,7 +325,7 @@ public:
     bool Confirm(std::string_view warning) override {
         if (!yes_)
             return false;
-        err_ += WithLineFeeds(warning);
+        err_ += Statement(WithLineFeeds(warning));
         err_ += '\n';
         return true;
     }
@@ -300,68 +335,95 @@ private:
     std::string &err_;
 };
 
-// A program beside this one, as installed and in the build folder alike.
-std::string Sibling(std::string_view name) {
-    std::string self(4096, '\0');
-    const ssize_t n = readlink("/proc/self/exe", self.data(), self.size());
-    if (n <= 0 || static_cast<std::size_t>(n) >= self.size())
-        return std::string(name);
-    self.resize(static_cast<std::size_t>(n));
-    return self.substr(0, self.rfind('/') + 1) + std::string(name);
-}
-
-// The PDF of `report` that «Сохранить…» writes, made by timbral-pdf: drawing it
-// needs Qt's GUI library, which this program never loads. Started with an argv, no
-// shell; the report goes through a pipe. The message when it is not written.
+// The PDF of `report` that «Сохранить…» writes. Drawing it needs Qt's GUI library,
+// which this program never loads: timbral-pdf draws it, reading the report from one
+// pipe and writing the PDF to another, and this program saves it as the window
+// saves, so that the file is checked and replaced in one place. Started with an
+// argv, no shell, and none of the caller's streams. The message when it is not
+// written.
 std::optional<std::string> WritePdf(const std::string &file, const std::string &report) {
-    std::string helper = Sibling("timbral-pdf");
-    int in[2];
-    int err[2];
-    if (pipe2(in, O_CLOEXEC) != 0)
-        return "timbral: PDF не записан: " + std::string(std::strerror(errno));
-    if (pipe2(err, O_CLOEXEC) != 0) {
+    // Refused before anything is drawn: a device, a FIFO or a folder is left alone.
+    try {
+        SaveTarget(file);
+    } catch (const SaveError &error) {
+        return std::string(error.what()) + '\n';
+    }
+    std::string helper = HelperPath("timbral-pdf");
+    int in[2] = {-1, -1};
+    int out[2] = {-1, -1};
+    int err[2] = {-1, -1};
+    const auto closeAll = [&] {
+        for (int *pair : {in, out, err})
+            for (int i = 0; i < 2; ++i)
+                if (pair[i] >= 0) {
+                    close(pair[i]);
+                    pair[i] = -1;
+                }
+    };
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
         const int error = errno;
-        close(in[0]);
-        close(in[1]);
-        return "timbral: PDF не записан: " + std::string(std::strerror(error));
+        closeAll();
+        return "timbral: PDF не записан: " + std::string(std::strerror(error)) + '\n';
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    std::string target = file;
-    char *argv[] = {helper.data(), target.data(), nullptr};
+    char *argv[] = {helper.data(), nullptr};
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, helper.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
+    close(out[1]);
     close(err[1]);
+    in[0] = out[1] = err[1] = -1;
     if (spawned != 0) {
-        close(in[1]);
-        close(err[0]);
-        return "timbral: не запускается " + helper + ": " + std::strerror(spawned);
+        closeAll();
+        return "timbral: не запускается " + helper + ": " + std::strerror(spawned) + '\n';
     }
-    // The helper reads the whole report before it says anything, so the two pipes
-    // cannot block each other.
+    // The helper reads the whole report before it writes anything.
     WriteAll(in[1], report);
     close(in[1]);
+    in[1] = -1;
+    std::string pdf;
     std::string message;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(err[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+    pollfd streams[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string *texts[2] = {&pdf, &message};
+    int open = 2;
+    while (open > 0) {
+        if (poll(streams, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
             break;
-        message.append(buffer, static_cast<std::size_t>(n));
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (streams[i].fd < 0 || streams[i].revents == 0)
+                continue;
+            char buffer[65536];
+            const ssize_t n = read(streams[i].fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                streams[i].fd = -1;
+                --open;
+                continue;
+            }
+            texts[i]->append(buffer, static_cast<std::size_t>(n));
+        }
     }
-    close(err[0]);
+    closeAll();
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        return std::nullopt;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && pdf.starts_with("%PDF-")) {
+        try {
+            SaveFile(file, pdf);
+            return std::nullopt;
+        } catch (const SaveError &error) {
+            return std::string(error.what()) + '\n';
+        }
+    }
     if (message.empty())
         message = "timbral: PDF «" + file + "» не записан\n";
     if (message.back() != '\n')
@@ -381,8 +443,8 @@ CommandLineResult Calculate(const Invocation &in) {
     }
     std::string report = outcome.result;
     if (in.full)
-        report = outcome.header + outcome.result +
-                 ReportFooter(in.customer, in.developer, TodayText().toStdString());
+        report =
+            outcome.header + outcome.result + ReportFooter(in.customer, in.developer, TodayText());
     report = WithLineFeeds(report);
     // The file first: when it cannot be written nothing goes to stdout.
     if (!in.pdf.empty())
@@ -508,6 +570,45 @@ bool WriteAll(int fd, std::string_view text) {
         text.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
+}
+
+std::optional<OptionUse> MatchOption(std::string_view arg) {
+    for (const OptionSpec &spec : kOptions) {
+        if (!StartsWith(arg, spec.name))
+            continue;
+        const std::string_view rest = arg.substr(spec.name.size());
+        if (rest.empty() && spec.value != OptionValue::Required)
+            return OptionUse{spec.option, std::nullopt};
+        if (StartsWith(rest, "=") && spec.value != OptionValue::None)
+            return OptionUse{spec.option, rest.substr(1)};
+    }
+    return std::nullopt;
+}
+
+Program ProgramFor(std::span<const std::string_view> args) {
+    for (std::string_view arg : args)
+        if (CalculationNamed(arg) || MatchOption(arg))
+            return Program::CommandLine;
+    if (args.empty())
+        return Program::Window;
+    const std::string_view first = args.front();
+    constexpr std::string_view design = ".timbral";
+    if (first.size() > design.size() && first.ends_with(design))
+        return Program::Window;
+    return !first.empty() && first.front() != '-' ? Program::CommandLine : Program::Window;
+}
+
+std::string HelperPath(std::string_view name) {
+    std::string self(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", self.data(), self.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= self.size())
+        return std::string(name);
+    self.resize(static_cast<std::size_t>(n));
+    const std::string folder = self.substr(0, self.rfind('/') + 1);
+    const std::string installed = folder + TIMBRAL_HELPER_DIR "/" + std::string(name);
+    if (access(installed.c_str(), X_OK) == 0)
+        return installed;
+    return folder + std::string(name);
 }
 
 std::variant<Invocation, UsageError> ParseArguments(std::span<const std::string_view> args) {

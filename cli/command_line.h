@@ -2,12 +2,13 @@
 // The calculator's command line: `timbral NAME [KEY=VALUE ...] [options]`. The
 // arguments are read into a request of the calculation flow, the flow runs, and the
 // outcome becomes the texts for stdout and stderr and the exit code. No window
-// system, no GUI library: plain C++ plus Qt Core for the JSON.
+// system and no Qt library: plain C++, nlohmann-json for the JSON.
 #pragma once
 
 #include "calculation/flow.h"
 #include "simulation/simulate.h"
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +25,72 @@ enum ExitCode : int {
     kExitWriteFailed = 4, // stdout could not be written (disk full, closed pipe)
     kExitSimulation = 5,  // --simulate: the report on stdout, the check failed
 };
+
+// The command line's options, in one table: the parser reads them from it, the
+// choice between the command line and the window is made by it.
+enum class CommandOption {
+    Help,
+    Version,
+    Yes,
+    Full,
+    Customer,
+    Developer,
+    Json,
+    Sweep,
+    Log,
+    Design,
+    Pdf,
+    Simulate,
+};
+
+enum class OptionValue {
+    None,     // --yes
+    Required, // --pdf=FILE
+    Optional, // --simulate or --simulate=silicon
+};
+
+struct OptionSpec {
+    CommandOption option;
+    std::string_view name; // without "=" and value
+    OptionValue value;
+};
+
+inline constexpr std::array<OptionSpec, 12> kOptions = {{
+    {CommandOption::Help, "--help", OptionValue::None},
+    {CommandOption::Version, "--version", OptionValue::None},
+    {CommandOption::Yes, "--yes", OptionValue::None},
+    {CommandOption::Full, "--full", OptionValue::None},
+    {CommandOption::Customer, "--customer", OptionValue::Required},
+    {CommandOption::Developer, "--developer", OptionValue::Required},
+    {CommandOption::Json, "--json", OptionValue::None},
+    {CommandOption::Sweep, "--sweep", OptionValue::Required},
+    {CommandOption::Log, "--log", OptionValue::None},
+    {CommandOption::Design, "--design", OptionValue::Required},
+    {CommandOption::Pdf, "--pdf", OptionValue::Required},
+    {CommandOption::Simulate, "--simulate", OptionValue::Optional},
+}};
+
+struct OptionUse {
+    CommandOption option;
+    std::optional<std::string_view> value; // the text after "=", when there is one
+};
+
+// The option `arg` spells, with its value; nothing when it is none of the table.
+std::optional<OptionUse> MatchOption(std::string_view arg);
+
+enum class Program { CommandLine, Window };
+
+// Which program the arguments are for. The command line's: any calculation's name
+// or option of the table wherever it stands, or a first word that is no option (an
+// unknown calculation, refused with the usage). The window's: no arguments, or only
+// arguments of its own (Qt's -platform NAME, -style NAME ...), or a design file to
+// open (NAME.timbral).
+Program ProgramFor(std::span<const std::string_view> args);
+
+// The program `name` that this one starts (the window, the PDF helper): as
+// installed, in ../libexec/timbral/ beside this program's folder; in the build
+// folder, beside this program. Found through /proc/self/exe, never through PATH.
+std::string HelperPath(std::string_view name);
 
 struct SweepArguments {
     std::string field; // the key of the swept field

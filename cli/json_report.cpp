@@ -2,42 +2,38 @@
 #include "cli/json_report.h"
 #include "cli/names.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QString>
+#include <nlohmann/json.hpp>
 
 namespace {
 
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+using Json = nlohmann::json;
 
 // "diodes", "diodeName", "status"; each measured quantity by its key (Uout,
 // ripple, Id_peak ...) as a number, and the same keys under "calculated" and
 // "deviation" (per cent); "message" when the check did not come to an end.
-QJsonObject SimulationObject(const SimulationResult &r) {
-    QJsonObject object;
-    object.insert(QStringLiteral("diodes"), QString::fromLatin1(DiodeModelKey(r.diodes)));
-    object.insert(QStringLiteral("diodeName"), Q(r.diodeName));
+Json SimulationObject(const SimulationResult &r) {
+    Json object = Json::object();
+    object["diodes"] = std::string(DiodeModelKey(r.diodes));
+    object["diodeName"] = r.diodeName;
     const char *status = r.status == SimulationStatus::Done      ? "done"
                          : r.status == SimulationStatus::Stopped ? "stopped"
                                                                  : "failed";
-    object.insert(QStringLiteral("status"), QString::fromLatin1(status));
+    object["status"] = status;
     if (r.status != SimulationStatus::Done) {
-        object.insert(QStringLiteral("message"), Q(r.message));
+        object["message"] = r.message;
         return object;
     }
-    QJsonObject calculated, deviation;
+    Json calculated = Json::object();
+    Json deviation = Json::object();
     for (const Comparison &c : r.rows) {
-        object.insert(Q(c.key), c.simulated);
-        calculated.insert(Q(c.key), c.calculated);
-        deviation.insert(Q(c.key), c.Deviation());
+        object[c.key] = c.simulated;
+        calculated[c.key] = c.calculated;
+        deviation[c.key] = c.Deviation();
     }
-    object.insert(QStringLiteral("calculated"), calculated);
-    object.insert(QStringLiteral("deviation"), deviation);
-    object.insert(QStringLiteral("periods"), r.periods);
-    object.insert(QStringLiteral("simulatedTime"), r.simulatedTime);
+    object["calculated"] = calculated;
+    object["deviation"] = deviation;
+    object["periods"] = r.periods;
+    object["simulatedTime"] = r.simulatedTime;
     return object;
 }
 
@@ -46,44 +42,43 @@ QJsonObject SimulationObject(const SimulationResult &r) {
 std::string JsonReport(const Request &request, const Outcome &outcome, std::string_view report,
                        const SimulationResult *simulation) {
     const Calculation c = request.calculation;
-    QJsonObject object;
-    object.insert(QStringLiteral("calculation"), Q(CalculationName(c)));
+    Json object = Json::object();
+    object["calculation"] = std::string(CalculationName(c));
     if (c == Calculation::Stabilizer) {
-        object.insert(QStringLiteral("type"), Q(kTypeNames[static_cast<int>(request.type)]));
+        object["type"] = std::string(kTypeNames[static_cast<int>(request.type)]);
     } else {
         if (c == Calculation::RectForm)
-            object.insert(QStringLiteral("reaction"), Q(kReactionNames[request.reaction]));
-        object.insert(QStringLiteral("scheme"), request.scheme + 1);
+            object["reaction"] = std::string(kReactionNames[request.reaction]);
+        object["scheme"] = request.scheme + 1;
     }
-    object.insert(QStringLiteral("schemeText"), Q(SchemeText(request)));
+    object["schemeText"] = std::string(SchemeText(request));
 
-    QJsonObject inputs;
+    Json inputs = Json::object();
     for (const Field &field : Fields(c)) {
         const double value = outcome.Input(field.key).value_or(0);
         if (field.whole)
-            inputs.insert(Q(field.key), static_cast<qint64>(value));
+            inputs[std::string(field.key)] = static_cast<long long>(value);
         else
-            inputs.insert(Q(field.key), value);
+            inputs[std::string(field.key)] = value;
     }
-    object.insert(QStringLiteral("inputs"), inputs);
+    object["inputs"] = inputs;
 
-    QJsonArray quantities;
-    for (const Quantity &q : outcome.quantities) {
-        QJsonObject entry;
-        entry.insert(QStringLiteral("key"), Q(q.key));
-        entry.insert(QStringLiteral("label"), Q(q.label));
-        entry.insert(QStringLiteral("unit"), Q(q.unit));
-        entry.insert(QStringLiteral("value"), q.value);
-        quantities.append(entry);
-    }
-    object.insert(QStringLiteral("quantities"), quantities);
+    Json quantities = Json::array();
+    for (const Quantity &q : outcome.quantities)
+        quantities.push_back({{"key", std::string(q.key)},
+                              {"label", std::string(q.label)},
+                              {"unit", std::string(q.unit)},
+                              {"value", q.value}});
+    object["quantities"] = quantities;
 
-    QJsonArray warnings;
+    Json warnings = Json::array();
     for (std::string_view warning : outcome.warnings)
-        warnings.append(Q(warning));
-    object.insert(QStringLiteral("warnings"), warnings);
-    object.insert(QStringLiteral("report"), Q(report));
+        warnings.push_back(std::string(warning));
+    object["warnings"] = warnings;
+    object["report"] = std::string(report);
     if (simulation)
-        object.insert(QStringLiteral("simulation"), SimulationObject(*simulation));
-    return QJsonDocument(object).toJson(QJsonDocument::Indented).toStdString();
+        object["simulation"] = SimulationObject(*simulation);
+    // Texts from the command line may hold any bytes: a broken one becomes U+FFFD,
+    // as it would in any reader, instead of a run that ends without its JSON.
+    return object.dump(4, ' ', false, Json::error_handler_t::replace) + '\n';
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// `timbral-cli`: the command line, which the front end `timbral` becomes when it is
-// asked to calculate. It links Qt Core alone and no GUI library, so that it starts
-// fast and runs without any window system.
+// `timbral`: the program users start. Its arguments are read once, by the command
+// line's option table: asked to calculate, it calculates itself, plain C++ without
+// any Qt library, so that it starts fast and runs without any window system;
+// otherwise it becomes the window program `timbral-window` with the same arguments.
 #include "cli/command_line.h"
 
 #include <fcntl.h>
@@ -20,9 +21,20 @@ namespace {
 constexpr std::size_t kPipeBuffer = 64 << 10;     // Linux's default
 constexpr std::size_t kLargePipeBuffer = 1 << 20; // what an ordinary user may ask for
 
+// Becomes the window program; returns only when it cannot be started.
+int StartWindow(char *argv[]) {
+    const std::string path = HelperPath("timbral-window");
+    execv(path.c_str(), argv);
+    WriteAll(STDERR_FILENO, "timbral: не запускается " + path + ": " + std::strerror(errno) + '\n');
+    return kExitRefused;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (ProgramFor(args) == Program::Window)
+        return StartWindow(argv);
     // A reader that goes away (`| head`) is reported by write(), not by a signal.
     std::signal(SIGPIPE, SIG_IGN);
     // A long sweep builds megabytes of CSV on several threads. Kept on the heap
@@ -30,7 +42,6 @@ int main(int argc, char *argv[]) {
     // unmapping, whose TLB flushes on every thread cost more than the arithmetic.
     mallopt(M_MMAP_THRESHOLD, 256 << 20);
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
     const CommandLineResult result = RunCommandLine(args);
     WriteAll(STDERR_FILENO, result.err);
     std::size_t size = 0;

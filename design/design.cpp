@@ -1,23 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "design/design.h"
 
+#include "calculation/field_text.h"
 #include "platform/save_file.h"
 #include "rectifier/capacitive.h"
 #include "rectifier/inductive.h"
 #include "rectifier/rectform.h"
 #include "stabilizer/stabilizer_input.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
-#include <QStringList>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 // The file, version 1:
 //
@@ -38,13 +39,15 @@
 
 namespace {
 
+using Json = nlohmann::json;
+
 constexpr std::array<const char *, 2> kPages = {"rectifier", "stabilizer"};
 constexpr std::array<const char *, 3> kKinds = {"inductive", "capacitive", "rectform"};
 
 struct TextField {
     const char *key;
-    QString DesignRectifierTexts::*rectifier;
-    QString DesignStabilizerTexts::*stabilizer;
+    std::string DesignRectifierTexts::*rectifier;
+    std::string DesignStabilizerTexts::*stabilizer;
 };
 
 constexpr std::array<TextField, 6> kRectifierFields = {{
@@ -66,146 +69,179 @@ constexpr std::array<TextField, 7> kStabilizerFields = {{
     {"A", nullptr, &DesignStabilizerTexts::A},
 }};
 
-[[noreturn]] void Refuse(const QString &what) {
-    throw DesignError(what.toStdString());
+[[noreturn]] void Refuse(const std::string &what) {
+    throw DesignError(what);
+}
+
+// A text from the file inside «…»: cut and with its control characters shown, as
+// a field's text is, so that no value can swell or break the message.
+std::string Quoted(std::string_view text) {
+    return "«" + QuotedFieldText(text) + "»";
+}
+
+// A whole number as written, at most as long as a quoted text.
+std::string WholeText(double number) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%.0f", number);
+    return QuotedFieldText(text);
 }
 
 // Reads one object of the file, naming each value by its path from the top
 // ("rectifier.fields.U") when it is missing or of the wrong kind.
 class Reader {
 public:
-    Reader(QJsonObject object, QString path) : object_(std::move(object)), path_(std::move(path)) {}
+    Reader(const Json &object, std::string path) : object_(object), path_(std::move(path)) {}
 
-    QJsonValue Value(const char *key) const {
-        const QJsonValue value = object_.value(QLatin1String(key));
-        if (value.isUndefined())
-            Refuse(QStringLiteral("нет поля «%1»").arg(Path(key)));
-        return value;
+    const Json &Value(const char *key) const {
+        const auto at = object_.find(key);
+        if (at == object_.end())
+            Refuse("нет поля «" + Path(key) + "»");
+        return *at;
     }
     Reader Object(const char *key) const {
-        const QJsonValue value = Value(key);
-        if (!value.isObject())
-            Refuse(QStringLiteral("поле «%1» должно быть объектом").arg(Path(key)));
-        return Reader(value.toObject(), Path(key));
+        const Json &value = Value(key);
+        if (!value.is_object())
+            Refuse("поле «" + Path(key) + "» должно быть объектом");
+        return Reader(value, Path(key));
     }
-    QString String(const char *key) const {
-        const QJsonValue value = Value(key);
-        if (!value.isString())
-            Refuse(QStringLiteral("поле «%1» должно быть строкой").arg(Path(key)));
-        return value.toString();
+    std::string String(const char *key) const {
+        const Json &value = Value(key);
+        if (!value.is_string())
+            Refuse("поле «" + Path(key) + "» должно быть строкой");
+        return value.get<std::string>();
     }
     bool Bool(const char *key) const {
-        const QJsonValue value = Value(key);
-        if (!value.isBool())
-            Refuse(QStringLiteral("поле «%1» должно быть true или false").arg(Path(key)));
-        return value.toBool();
+        const Json &value = Value(key);
+        if (!value.is_boolean())
+            Refuse("поле «" + Path(key) + "» должно быть true или false");
+        return value.get<bool>();
     }
-    // A whole number; JSON keeps every number as a double.
+    // A whole number, whichever way the file writes it (7, 7.0, 7e0).
     double Whole(const char *key) const {
-        const QJsonValue value = Value(key);
-        const double number = value.toDouble();
-        if (!value.isDouble() || std::trunc(number) != number)
-            Refuse(QStringLiteral("поле «%1» должно быть целым числом").arg(Path(key)));
+        const Json &value = Value(key);
+        const double number = value.is_number() ? value.get<double>() : 0.5;
+        if (!value.is_number() || !std::isfinite(number) || std::trunc(number) != number)
+            Refuse("поле «" + Path(key) + "» должно быть целым числом");
         return number;
     }
     // An index into a list of `count` items.
     int Index(const char *key, std::size_t count) const {
         const double number = Whole(key);
         if (number < 0 || number >= double(count))
-            Refuse(QStringLiteral("в поле «%1» номер %2 вне списка (от 0 до %3)")
-                       .arg(Path(key))
-                       .arg(number, 0, 'f', 0)
-                       .arg(count - 1));
+            Refuse("в поле «" + Path(key) + "» номер " + WholeText(number) +
+                   " вне списка (от 0 до " + std::to_string(count - 1) + ")");
         return int(number);
     }
     // One of `names`, as its index.
     template <std::size_t N>
     int Name(const char *key, const std::array<const char *, N> &names) const {
-        const QString text = String(key);
+        const std::string text = String(key);
         for (std::size_t i = 0; i < N; ++i)
-            if (text == QLatin1String(names[i]))
+            if (text == names[i])
                 return int(i);
-        QStringList allowed;
+        std::string allowed;
         for (const char *name : names)
-            allowed << QStringLiteral("«%1»").arg(QLatin1String(name));
-        Refuse(QStringLiteral("в поле «%1» «%2» — не одно из %3")
-                   .arg(Path(key), text, allowed.join(QStringLiteral(", "))));
+            allowed += std::string(allowed.empty() ? "" : ", ") + "«" + name + "»";
+        Refuse("в поле «" + Path(key) + "» " + Quoted(text) + " — не одно из " + allowed);
     }
 
 private:
-    QString Path(const char *key) const {
-        return path_.isEmpty() ? QLatin1String(key) : path_ + QLatin1Char('.') + QLatin1String(key);
-    }
+    std::string Path(const char *key) const { return path_.empty() ? key : path_ + '.' + key; }
 
-    QJsonObject object_;
-    QString path_;
+    const Json &object_;
+    std::string path_;
 };
 
-QString FileName(const QString &path) {
-    return QDir::toNativeSeparators(path);
+// What a thing that is not a regular file is, in the user's words.
+std::string NotAFile(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "это папка, а не файл";
+    if (S_ISFIFO(mode))
+        return "это канал (FIFO), а не файл";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "это устройство, а не файл";
+    if (S_ISSOCK(mode))
+        return "это сокет, а не файл";
+    return "это не обычный файл";
+}
+
+std::string OpenReason(int error) {
+    switch (error) {
+    case ENOENT:
+        return "нет такого файла";
+    case ELOOP:
+        return "символические ссылки замыкаются в петлю";
+    case ENOTDIR:
+        return "в пути к нему не папка";
+    case EACCES:
+    case EPERM:
+        return "нет права на чтение файла";
+    default:
+        return "файл не читается (" + std::string(std::strerror(error)) + ")";
+    }
 }
 
 } // namespace
 
-QByteArray DesignJson(const Design &d) {
-    QJsonObject rectifierFields;
+std::string DesignJson(const Design &d) {
+    Json rectifierFields = Json::object();
     for (const TextField &f : kRectifierFields)
-        rectifierFields.insert(QLatin1String(f.key), d.rectifier.*f.rectifier);
-    QJsonObject stabilizerFields;
+        rectifierFields[f.key] = d.rectifier.*f.rectifier;
+    Json stabilizerFields = Json::object();
     for (const TextField &f : kStabilizerFields)
-        stabilizerFields.insert(QLatin1String(f.key), d.stabilizer.*f.stabilizer);
+        stabilizerFields[f.key] = d.stabilizer.*f.stabilizer;
 
-    const QJsonObject rectifier{
-        {QStringLiteral("kind"), QLatin1String(kKinds.at(std::size_t(d.rectifierKind)))},
-        {QStringLiteral("fields"), rectifierFields},
-        {QStringLiteral("inductiveScheme"), d.inductiveScheme},
-        {QStringLiteral("capacitiveScheme"), d.capacitiveScheme},
-        {QStringLiteral("reaction"), d.reaction},
-        {QStringLiteral("rectformScheme"), d.rectFormScheme},
-        {QStringLiteral("withInputs"), d.rectifierWithInputs},
+    const Json rectifier = {
+        {"kind", kKinds.at(std::size_t(d.rectifierKind))},
+        {"fields", rectifierFields},
+        {"inductiveScheme", d.inductiveScheme},
+        {"capacitiveScheme", d.capacitiveScheme},
+        {"reaction", d.reaction},
+        {"rectformScheme", d.rectFormScheme},
+        {"withInputs", d.rectifierWithInputs},
     };
-    const QJsonObject stabilizer{
-        {QStringLiteral("fields"), stabilizerFields},
-        {QStringLiteral("type"), d.stabilizerType},
-        {QStringLiteral("withInputs"), d.stabilizerWithInputs},
+    const Json stabilizer = {
+        {"fields", stabilizerFields},
+        {"type", d.stabilizerType},
+        {"withInputs", d.stabilizerWithInputs},
     };
-    const QJsonObject top{
-        {QStringLiteral("format"), QLatin1String(kDesignFormat)},
-        {QStringLiteral("version"), kDesignVersion},
-        {QStringLiteral("page"), QLatin1String(kPages.at(std::size_t(d.page)))},
-        {QStringLiteral("rectifier"), rectifier},
-        {QStringLiteral("stabilizer"), stabilizer},
-        {QStringLiteral("customer"), d.customer},
-        {QStringLiteral("developer"), d.developer},
+    const Json top = {
+        {"format", kDesignFormat},
+        {"version", kDesignVersion},
+        {"page", kPages.at(std::size_t(d.page))},
+        {"rectifier", rectifier},
+        {"stabilizer", stabilizer},
+        {"customer", d.customer},
+        {"developer", d.developer},
     };
-    return QJsonDocument(top).toJson(QJsonDocument::Indented);
+    // The letters themselves, not \u escapes; a broken byte of a text becomes
+    // U+FFFD rather than a file that cannot be written.
+    return top.dump(4, ' ', false, Json::error_handler_t::replace) + '\n';
 }
 
-Design ParseDesign(const QByteArray &json) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError)
-        Refuse(QStringLiteral("это не JSON"));
-    if (!document.isObject())
-        Refuse(QStringLiteral("это не файл расчёта: в нём не объект JSON"));
-    const Reader top(document.object(), QString());
+Design ParseDesign(std::string_view json) {
+    const Json document = Json::parse(json, nullptr, false);
+    if (document.is_discarded())
+        Refuse("это не JSON");
+    if (!document.is_object())
+        Refuse("это не файл расчёта: в нём не объект JSON");
+    const Reader top(document, std::string());
 
     // Format and version first: a file of another kind is named as such rather
     // than for the first field it lacks.
-    const QJsonValue format = document.object().value(QLatin1String("format"));
-    if (!format.isString() || format.toString() != QLatin1String(kDesignFormat))
-        Refuse(
-            format.isString()
-                ? QStringLiteral("это не файл расчёта Тимбрал (формат «%1»)").arg(format.toString())
-                : QStringLiteral("это не файл расчёта Тимбрал (нет строки «format»)"));
+    const auto format = document.find("format");
+    if (format == document.end() || !format->is_string() ||
+        format->get<std::string>() != kDesignFormat)
+        Refuse(format != document.end() && format->is_string()
+                   ? "это не файл расчёта Тимбрал (формат " + Quoted(format->get<std::string>()) +
+                         ")"
+                   : std::string("это не файл расчёта Тимбрал (нет строки «format»)"));
     const double version = top.Whole("version");
     if (version > kDesignVersion)
-        Refuse(QStringLiteral("файл сохранён более новой версией программы (версия файла %1, "
-                              "эта программа читает версию %2)")
-                   .arg(version, 0, 'f', 0)
-                   .arg(kDesignVersion));
+        Refuse("файл сохранён более новой версией программы (версия файла " + WholeText(version) +
+               ", эта программа читает версию " + std::to_string(kDesignVersion) + ")");
     if (version < 1)
-        Refuse(QStringLiteral("неверная версия файла: %1").arg(version, 0, 'f', 0));
+        Refuse("неверная версия файла: " + WholeText(version));
 
     Design d;
     d.page = top.Name("page", kPages);
@@ -234,37 +270,62 @@ Design ParseDesign(const QByteArray &json) {
     return d;
 }
 
-Design ReadDesignFile(const QString &path) {
-    const auto refuse = [&](const QString &what) -> Design {
-        throw DesignError(QStringLiteral("Не удалось открыть расчёт «%1»: %2.")
-                              .arg(FileName(path), what)
-                              .toStdString());
+Design ReadDesignFile(const std::string &path) {
+    const auto refuse = [&](const std::string &what) -> Design {
+        throw DesignError("Не удалось открыть расчёт «" + path + "»: " + what + ".");
     };
-    QFile file(path);
-    const QFileInfo info(path);
-    if (!info.exists())
-        return refuse(QStringLiteral("нет такого файла"));
-    if (info.isDir())
-        return refuse(QStringLiteral("это папка, а не файл"));
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(QStringLiteral("файл не читается (%1)").arg(file.errorString()));
-    // Read one byte past the limit, so that a file growing meanwhile is caught too.
-    const QByteArray bytes = file.read(kDesignMaxBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return refuse(QStringLiteral("файл не читается (%1)").arg(file.errorString()));
+    // Looked at before it is opened: opening a device may already do something,
+    // and a FIFO would wait for a writer.
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return refuse(OpenReason(errno));
+    if (!S_ISREG(st.st_mode))
+        return refuse(NotAFile(st.st_mode));
+    // Never waiting, should the name have been swapped for a FIFO meanwhile; what
+    // was opened is looked at again.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return refuse(OpenReason(errno));
+    std::string bytes;
+    int error = 0;
+    if (fstat(fd, &st) != 0) {
+        error = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        return refuse(NotAFile(st.st_mode));
+    } else if (static_cast<std::size_t>(st.st_size) <= kDesignMaxBytes) {
+        // One byte past the limit, so that a file growing meanwhile is caught too.
+        bytes.resize(kDesignMaxBytes + 1);
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                error = errno;
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        bytes.resize(got);
+    } else {
+        bytes.resize(kDesignMaxBytes + 1);
+    }
+    close(fd);
+    if (error != 0)
+        return refuse("файл не читается (" + std::string(std::strerror(error)) + ")");
     if (bytes.size() > kDesignMaxBytes)
-        return refuse(QStringLiteral("файл больше 1 МиБ — это не файл расчёта"));
+        return refuse("файл больше 1 МиБ — это не файл расчёта");
     try {
         return ParseDesign(bytes);
     } catch (const DesignError &error) {
-        return refuse(QString::fromUtf8(error.what()));
+        return refuse(error.what());
     }
 }
 
-void WriteDesignFile(const QString &path, const Design &design) {
-    const QByteArray json = DesignJson(design);
+void WriteDesignFile(const std::string &path, const Design &design) {
     try {
-        SaveFile(path, [&](QIODevice &file) { return file.write(json) == json.size(); });
+        SaveFile(path, DesignJson(design));
     } catch (const SaveError &error) {
         throw DesignError(error.what());
     }

@@ -1,24 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A design file: what the user has set up in the window (every input as typed,
 // every list's selection, the check boxes, customer and developer, the page in
-// front), kept as JSON with the suffix .timbral. Qt Core only.
+// front), kept as JSON with the suffix .timbral. Plain C++: the command line
+// reads them without any Qt library.
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-
+#include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 // The field texts of the rectifier page, by their symbols.
 struct DesignRectifierTexts {
-    QString U, F, E, A, P;
-    QString Q; // the duty ratio of the rectangular supply
+    std::string U, F, E, A, P;
+    std::string Q; // the duty ratio of the rectangular supply
     bool operator==(const DesignRectifierTexts &) const = default;
 };
 
 struct DesignStabilizerTexts {
-    QString E2, E1, F, UP, YM, Y0, A;
+    std::string E2, E1, F, UP, YM, Y0, A;
     bool operator==(const DesignStabilizerTexts &) const = default;
 };
 
@@ -39,19 +39,19 @@ struct Design {
     int stabilizerType = 0; // comboStabilizer
     bool stabilizerWithInputs = false;
 
-    QString customer;
-    QString developer;
+    std::string customer; // UTF-8
+    std::string developer;
 
     bool operator==(const Design &) const = default;
 };
 
 inline constexpr char kDesignFormat[] = "timbral-design";
 inline constexpr int kDesignVersion = 1;
-inline constexpr qint64 kDesignMaxBytes = 1024 * 1024;
+inline constexpr std::size_t kDesignMaxBytes = 1024 * 1024;
 inline constexpr char kDesignSuffix[] = "timbral";
 
 // The file as UTF-8 JSON, indented for a reader.
-QByteArray DesignJson(const Design &design);
+std::string DesignJson(const Design &design);
 
 // A file that is not a design this program can open; the message (UTF-8, Russian)
 // says what is wrong, naming the file when there is one.
@@ -63,12 +63,14 @@ public:
 // Reads a design from JSON bytes. Every field must be there with its type and every
 // list index within its list; keys it does not know are ignored. Throws DesignError
 // saying what is wrong (without a file name).
-Design ParseDesign(const QByteArray &json);
+Design ParseDesign(std::string_view json);
 
-// Reads the design file at `path` (at most kDesignMaxBytes). Throws DesignError
-// naming the file.
-Design ReadDesignFile(const QString &path);
+// Reads the design file at `path` (a file name as the system spells it). Only a
+// regular file of at most kDesignMaxBytes is read: it is opened without waiting
+// (a FIFO or a device never holds the caller up) and looked at before a byte is
+// read. Throws DesignError naming the file and saying what it is.
+Design ReadDesignFile(const std::string &path);
 
 // Writes `design` to `path` through a temporary file beside it, renamed into place
 // once complete. Throws DesignError naming the file.
-void WriteDesignFile(const QString &path, const Design &design);
+void WriteDesignFile(const std::string &path, const Design &design);

@@ -5,7 +5,7 @@
 
 namespace {
 
-const QString *RectifierText(const Design &d, std::string_view key) {
+const std::string *RectifierText(const Design &d, std::string_view key) {
     const DesignRectifierTexts &t = d.rectifier;
     if (key == "U")
         return &t.U;
@@ -22,7 +22,7 @@ const QString *RectifierText(const Design &d, std::string_view key) {
     return nullptr;
 }
 
-const QString *StabilizerText(const Design &d, std::string_view key) {
+const std::string *StabilizerText(const Design &d, std::string_view key) {
     const DesignStabilizerTexts &t = d.stabilizer;
     if (key == "E2")
         return &t.E2;
@@ -47,10 +47,11 @@ Request DesignRequest(const Design &design, Calculation c) {
     Request request = DefaultRequest(c);
     const std::span<const Field> fields = Fields(c);
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        const QString *text = c == Calculation::Stabilizer ? StabilizerText(design, fields[i].key)
-                                                           : RectifierText(design, fields[i].key);
+        const std::string *text = c == Calculation::Stabilizer
+                                      ? StabilizerText(design, fields[i].key)
+                                      : RectifierText(design, fields[i].key);
         if (text)
-            request.texts[i] = text->toStdString();
+            request.texts[i] = *text;
     }
     switch (c) {
     case Calculation::Inductive:

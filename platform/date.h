@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QString>
+#include <string>
 
 // Today's local date as "dd.mm.yyyy".
-QString TodayText();
+std::string TodayText();

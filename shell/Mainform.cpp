@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -859,7 +860,7 @@ void TApp::RefreshMemo(QPlainTextEdit *memo, const QCheckBox *check, const QStri
     QString text = header + result;
     if (!result.isEmpty())
         text += Text(ReportFooter(editZakaz->text().toStdString(),
-                                  editDeveloper->text().toStdString(), TodayText().toStdString()));
+                                  editDeveloper->text().toStdString(), TodayText()));
     memo->setPlainText(text);
 }
 
@@ -927,7 +928,7 @@ void TApp::btnSaveDesignClick(QObject *) {
                             .arg(QDir::toNativeSeparators(path))))
             return;
     }
-    WriteDesignFile(path, GatherDesign());
+    WriteDesignFile(QFile::encodeName(path).toStdString(), GatherDesign());
     ShowNote(QStringLiteral("Расчёт сохранён: %1").arg(QFileInfo(path).fileName()));
 }
 
@@ -941,7 +942,7 @@ void TApp::btnOpenDesignClick(QObject *) {
     if (!chosen)
         return;
     // Read and checked whole before anything in the window changes.
-    ApplyDesign(ReadDesignFile(chosen->path));
+    ApplyDesign(ReadDesignFile(QFile::encodeName(chosen->path).toStdString()));
     ShowNote(QStringLiteral("Открыт расчёт: %1").arg(QFileInfo(chosen->path).fileName()));
 }
 

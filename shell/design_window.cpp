@@ -11,6 +11,15 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
+namespace {
+
+// A design holds UTF-8, as its file does.
+std::string Text(const QLineEdit *edit) {
+    return edit->text().toStdString();
+}
+
+} // namespace
+
 Design TApp::GatherDesign() const {
     Design d;
     // By the pages themselves, not their positions: a page the file has no name
@@ -18,29 +27,29 @@ Design TApp::GatherDesign() const {
     d.page = PageControl1->currentWidget() == TabSheet2 ? 1 : 0;
     const QWidget *kind = PageControl2->currentWidget();
     d.rectifierKind = kind == tabCapacity ? 1 : kind == tabRectForm ? 2 : 0;
-    d.rectifier = {editU->text(), editF->text(), editE->text(),
-                   editA->text(), editP->text(), editSkvazhnost->text()};
+    d.rectifier = {Text(editU), Text(editF), Text(editE),
+                   Text(editA), Text(editP), Text(editSkvazhnost)};
     d.inductiveScheme = comboScheme->currentIndex();
     d.capacitiveScheme = comboSchemeC->currentIndex();
     d.reaction = comboReaction->currentIndex();
     d.rectFormScheme = comboSchemeRF->currentIndex();
     d.rectifierWithInputs = checkInputRectifier->isChecked();
-    d.stabilizer = {editS_E2->text(), editS_E1->text(), editS_F->text(), editS_UP->text(),
-                    editS_YM->text(), editS_Y0->text(), editS_A->text()};
+    d.stabilizer = {Text(editS_E2), Text(editS_E1), Text(editS_F), Text(editS_UP),
+                    Text(editS_YM), Text(editS_Y0), Text(editS_A)};
     d.stabilizerType = comboStabilizer->currentIndex();
     d.stabilizerWithInputs = checkInputStabilizer->isChecked();
-    d.customer = editZakaz->text();
-    d.developer = editDeveloper->text();
+    d.customer = Text(editZakaz);
+    d.developer = Text(editDeveloper);
     return d;
 }
 
 void TApp::ApplyDesign(const Design &d) {
-    editU->setText(d.rectifier.U);
-    editF->setText(d.rectifier.F);
-    editE->setText(d.rectifier.E);
-    editA->setText(d.rectifier.A);
-    editP->setText(d.rectifier.P);
-    editSkvazhnost->setText(d.rectifier.Q);
+    editU->setText(QString::fromStdString(d.rectifier.U));
+    editF->setText(QString::fromStdString(d.rectifier.F));
+    editE->setText(QString::fromStdString(d.rectifier.E));
+    editA->setText(QString::fromStdString(d.rectifier.A));
+    editP->setText(QString::fromStdString(d.rectifier.P));
+    editSkvazhnost->setText(QString::fromStdString(d.rectifier.Q));
     comboScheme->setCurrentIndex(d.inductiveScheme);
     comboSchemeC->setCurrentIndex(d.capacitiveScheme);
     comboReaction->setCurrentIndex(d.reaction);
@@ -49,18 +58,18 @@ void TApp::ApplyDesign(const Design &d) {
     comboSchemeRF->setCurrentIndex(d.rectFormScheme);
     checkInputRectifier->setChecked(d.rectifierWithInputs);
 
-    editS_E2->setText(d.stabilizer.E2);
-    editS_E1->setText(d.stabilizer.E1);
-    editS_F->setText(d.stabilizer.F);
-    editS_UP->setText(d.stabilizer.UP);
-    editS_YM->setText(d.stabilizer.YM);
-    editS_Y0->setText(d.stabilizer.Y0);
-    editS_A->setText(d.stabilizer.A);
+    editS_E2->setText(QString::fromStdString(d.stabilizer.E2));
+    editS_E1->setText(QString::fromStdString(d.stabilizer.E1));
+    editS_F->setText(QString::fromStdString(d.stabilizer.F));
+    editS_UP->setText(QString::fromStdString(d.stabilizer.UP));
+    editS_YM->setText(QString::fromStdString(d.stabilizer.YM));
+    editS_Y0->setText(QString::fromStdString(d.stabilizer.Y0));
+    editS_A->setText(QString::fromStdString(d.stabilizer.A));
     comboStabilizer->setCurrentIndex(d.stabilizerType);
     checkInputStabilizer->setChecked(d.stabilizerWithInputs);
 
-    editZakaz->setText(d.customer);
-    editDeveloper->setText(d.developer);
+    editZakaz->setText(QString::fromStdString(d.customer));
+    editDeveloper->setText(QString::fromStdString(d.developer));
     PageControl1->setCurrentWidget(d.page == 1 ? TabSheet2 : TabSheet1);
     QWidget *const kinds[] = {tabInduc, tabCapacity, tabRectForm};
     PageControl2->setCurrentWidget(kinds[d.rectifierKind]);

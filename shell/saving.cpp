@@ -4,8 +4,9 @@
 #include "platform/save_file.h"
 #include "shell/pages.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
-#include <QIODevice>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -58,21 +59,31 @@ QPageLayout ReportPdfLayout() {
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
 }
 
-void SaveReport(const ReportTarget &target, const QString &text) {
-    if (target.format == ReportFormat::Text) {
-        const QByteArray bytes = PlatformLineEnds(text).toUtf8();
-        SaveFile(target.path, [&](QIODevice &file) { return file.write(bytes) == bytes.size(); });
-        return;
-    }
-    SaveFile(target.path, [&](QIODevice &file) {
-        QPdfWriter pdf(&file);
+QByteArray ReportPdf(const QString &text) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&buffer);
         pdf.setResolution(kPdfResolution);
         pdf.setPageLayout(ReportPdfLayout());
         pdf.setCreator(QStringLiteral("Тимбрал"));
         QPainter painter;
         if (!painter.begin(&pdf))
-            return false;
+            return {};
         DrawReport(painter, pdf, text);
-        return painter.end();
-    });
+        if (!painter.end())
+            return {};
+    }
+    return buffer.data();
+}
+
+void SaveReport(const ReportTarget &target, const QString &text) {
+    const std::string path = QFile::encodeName(target.path).toStdString();
+    // A place that cannot take the file is said before anything is drawn.
+    SaveTarget(path);
+    const QByteArray bytes =
+        target.format == ReportFormat::Text ? PlatformLineEnds(text).toUtf8() : ReportPdf(text);
+    if (target.format == ReportFormat::Pdf && bytes.isEmpty())
+        throw SaveError("Не удалось сохранить файл «" + path + "»: PDF не составлен.");
+    SaveFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }

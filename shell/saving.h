@@ -3,6 +3,7 @@
 // printout) or as UTF-8 text. QtGui only.
 #pragma once
 
+#include <QByteArray>
 #include <QPageLayout>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,9 @@ ReportTarget ReportTargetFor(const QString &chosen, int filter);
 // The page of a saved PDF: A4 portrait with no margins of its own, so that the
 // printout's margins (PrintRectangle) are the page's.
 QPageLayout ReportPdfLayout();
+
+// The PDF of `text` as «Сохранить…» writes it; empty when it cannot be drawn.
+QByteArray ReportPdf(const QString &text);
 
 // Writes `text` (the memo's, any line ends) to `target`: a PDF of every page it
 // needs, or the text in UTF-8 with the platform's line ends. Written beside the

@@ -173,8 +173,10 @@ TEST_P(ExitCodes, EachWithItsStreams) {
 
 const std::string kLowVoltage =
     "Выходное напряжение < 3 В.\nТочность расчета снижается.\n\nПродолжить?";
-const std::string kHighPower =
-    "Выходная мощность превышает 500 Вт.\nТочность расчета снижается.\n\nПродолжить?";
+// The same warnings answered by --yes: statements, no question left.
+const std::string kLowVoltageStated = "Выходное напряжение < 3 В.\nТочность расчета снижается.";
+const std::string kHighPowerStated =
+    "Выходная мощность превышает 500 Вт.\nТочность расчета снижается.";
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, ExitCodes,
@@ -210,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"yes_goes_on",
                  {"inductive", "E=2,5", "A=300", "--yes"},
                  0,
-                 kLowVoltage + "\n" + kHighPower + "\n"},
+                 kLowVoltageStated + "\n" + kHighPowerStated + "\n"},
         ExitCase{"yes_without_warnings", {"inductive", "--yes"}, 0, ""}),
     [](const testing::TestParamInfo<ExitCase> &info) { return std::string(info.param.name); });
 
@@ -688,16 +690,16 @@ TEST(CommandLine, AFullDiskIsReported) {
     EXPECT_NE(run.err.find("вывод не записан"), std::string::npos) << run.err;
 }
 
-// No display, no platform plugin named, and no GUI library loaded.
+// No display, no platform plugin named, and no Qt library loaded at all.
 TEST(CommandLine, CalculatesWithoutAnyWindowSystem) {
     ProcessOptions options;
     options.set = {"LD_DEBUG=libs"};
     const ProcessRun run = Timbral({"inductive"}, options);
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out, Lf(S(worked::kInductiveResult)));
-    EXPECT_NE(run.err.find("libQt6Core.so"), std::string::npos) << "LD_DEBUG had no effect";
-    for (const char *gui : {"libQt6Gui", "libQt6Widgets", "libQt6PrintSupport", "libGL", "libEGL",
-                            "libX11", "libxcb"})
+    EXPECT_NE(run.err.find("libc.so"), std::string::npos) << "LD_DEBUG had no effect";
+    for (const char *gui : {"libQt6", "libQt6Core", "libQt6Gui", "libQt6Widgets",
+                            "libQt6PrintSupport", "libGL", "libEGL", "libX11", "libxcb", "libicu"})
         EXPECT_EQ(run.err.find(gui), std::string::npos) << gui;
     EXPECT_EQ(run.err.find("qt."), std::string::npos);
 }

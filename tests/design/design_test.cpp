@@ -6,19 +6,60 @@
 #include "design/design_request.h"
 #include "tests/support/json_path.h"
 
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the system's temporary one, removed with everything in it.
+class TempDir {
+public:
+    TempDir() {
+        std::string name = (fs::temp_directory_path() / "timbral-design-XXXXXX").string();
+        path_ = mkdtemp(name.data()) ? name : std::string();
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        if (!path_.empty())
+            fs::remove_all(path_, ignored);
+    }
+    bool isValid() const { return !path_.empty(); }
+    const std::string &path() const { return path_; }
+    std::string filePath(const std::string &name) const { return path_ + "/" + name; }
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const fs::directory_entry &entry : fs::directory_iterator(path_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    std::string path_;
+};
+
+std::string Contents(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string &path, const std::string &bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
 
 // Every value away from the window's initial one, and texts a user may type:
 // either decimal separator, blanks, a text that is no number, Cyrillic letters.
@@ -26,32 +67,29 @@ Design Unusual() {
     Design d;
     d.page = 1;
     d.rectifierKind = 2;
-    d.rectifier = {QStringLiteral("230,5"), QStringLiteral(" 60"), QStringLiteral("12.6"),
-                   QStringLiteral("2,5"),   QStringLiteral("abc"), QStringLiteral("3")};
+    d.rectifier = {"230,5", " 60", "12.6", "2,5", "abc", "3"};
     d.inductiveScheme = 5;
     d.capacitiveScheme = 6;
     d.reaction = 1;
     d.rectFormScheme = 3;
     d.rectifierWithInputs = true;
-    d.stabilizer = {QStringLiteral("48"),   QStringLiteral("12"),  QStringLiteral("100"),
-                    QStringLiteral("0.05"), QStringLiteral("0,5"), QStringLiteral("4"),
-                    QStringLiteral("")};
+    d.stabilizer = {"48", "12", "100", "0.05", "0,5", "4", ""};
     d.stabilizerType = 2;
     d.stabilizerWithInputs = true;
-    d.customer = QStringLiteral("ООО «Ромашка» \"кавычки\" \\ & <>");
-    d.developer = QStringLiteral("Иванов И. И.\tтаб");
+    d.customer = "ООО «Ромашка» \"кавычки\" \\ & <>";
+    d.developer = "Иванов И. И.\tтаб";
     return d;
 }
 
-QJsonObject Object(const Design &d) {
-    return QJsonDocument::fromJson(DesignJson(d)).object();
+Json Object(const Design &d) {
+    return Json::parse(DesignJson(d));
 }
 
-QByteArray Bytes(const QJsonObject &object) {
-    return QJsonDocument(object).toJson();
+std::string Bytes(const Json &object) {
+    return object.dump(4);
 }
 
-std::string Refusal(const QByteArray &json) {
+std::string Refusal(const std::string &json) {
     try {
         ParseDesign(json);
     } catch (const DesignError &error) {
@@ -69,43 +107,41 @@ TEST(DesignFile, EveryValueComesBack) {
 }
 
 TEST(DesignFile, FormatNameVersionAndTextsAsTyped) {
-    const QJsonObject top = Object(Unusual());
-    EXPECT_EQ(top.value("format").toString(), QStringLiteral("timbral-design"));
-    EXPECT_EQ(top.value("version").toInt(), 1);
-    EXPECT_EQ(top.value("page").toString(), QStringLiteral("stabilizer"));
-    const QJsonObject rectifier = top.value("rectifier").toObject();
-    EXPECT_EQ(rectifier.value("kind").toString(), QStringLiteral("rectform"));
-    EXPECT_EQ(rectifier.value("fields").toObject().value("U").toString(), QStringLiteral("230,5"));
-    EXPECT_EQ(rectifier.value("fields").toObject().value("P").toString(), QStringLiteral("abc"));
-    EXPECT_EQ(rectifier.value("rectformScheme").toInt(), 3);
-    EXPECT_EQ(top.value("stabilizer").toObject().value("type").toInt(), 2);
+    const Json top = Object(Unusual());
+    EXPECT_EQ(top.at("format"), "timbral-design");
+    EXPECT_EQ(top.at("version"), 1);
+    EXPECT_EQ(top.at("page"), "stabilizer");
+    const Json &rectifier = top.at("rectifier");
+    EXPECT_EQ(rectifier.at("kind"), "rectform");
+    EXPECT_EQ(rectifier.at("fields").at("U"), "230,5");
+    EXPECT_EQ(rectifier.at("fields").at("P"), "abc");
+    EXPECT_EQ(rectifier.at("rectformScheme"), 3);
+    EXPECT_EQ(top.at("stabilizer").at("type"), 2);
 }
 
 TEST(DesignFile, Utf8OnDisk) {
-    QTemporaryDir dir;
+    TempDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("расчёт.timbral"));
+    const std::string path = dir.filePath("расчёт.timbral");
     WriteDesignFile(path, Unusual());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
+    const std::string bytes = Contents(path);
     // The letters themselves, not \u escapes.
-    EXPECT_TRUE(bytes.contains(QStringLiteral("Ромашка").toUtf8()));
+    EXPECT_NE(bytes.find("Ромашка"), std::string::npos);
     EXPECT_EQ(ReadDesignFile(path), Unusual());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"расчёт.timbral"});
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"расчёт.timbral"});
 }
 
 TEST(DesignFile, UnknownKeysAreIgnored) {
-    QJsonObject top = Object(Unusual());
-    top.insert("comment", "written by a later version");
-    SetAtPath(top, {"rectifier", "sweep"}, QJsonObject{{"from", 1}});
+    Json top = Object(Unusual());
+    top["comment"] = "written by a later version";
+    SetAtPath(top, {"rectifier", "sweep"}, Json{{"from", 1}});
     SetAtPath(top, {"stabilizer", "fields", "Z"}, "7");
     EXPECT_EQ(ParseDesign(Bytes(top)), Unusual());
 }
 
 struct Damage {
     const char *name;
-    std::function<QByteArray()> file;
+    std::function<std::string()> file;
     const char *says; // a piece of the message
 };
 
@@ -116,27 +152,27 @@ TEST_P(Damaged, IsRefusedSayingWhy) {
     EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
 }
 
-QByteArray With(const QStringList &path, const QJsonValue &value) {
-    QJsonObject top = Object(Unusual());
+std::string With(const std::vector<std::string> &path, const Json &value) {
+    Json top = Object(Unusual());
     SetAtPath(top, path, value);
     return Bytes(top);
 }
 
 const Damage kDamages[] = {
-    {"NotJson", [] { return QByteArray("{\"format\": \"timbral-design\", "); }, "это не JSON"},
-    {"Empty", [] { return QByteArray(); }, "это не JSON"},
-    {"Binary", [] { return QByteArray("\x89PNG\r\n\x1a\n\0\0", 10); }, "это не JSON"},
+    {"NotJson", [] { return std::string("{\"format\": \"timbral-design\", "); }, "это не JSON"},
+    {"Empty", [] { return std::string(); }, "это не JSON"},
+    {"Binary", [] { return std::string("\x89PNG\r\n\x1a\n\0\0", 10); }, "это не JSON"},
     {"BrokenUtf8",
-     [] { return QByteArray("{\"format\": \"timbral-design\", \"customer\": \"\xff\xfe\"}"); },
+     [] { return std::string("{\"format\": \"timbral-design\", \"customer\": \"\xff\xfe\"}"); },
      "это не JSON"},
-    {"JsonArray", [] { return QByteArray("[1, 2, 3]"); }, "не объект JSON"},
+    {"JsonArray", [] { return std::string("[1, 2, 3]"); }, "не объект JSON"},
     {"OtherFormat", [] { return With({"format"}, "something-else"); },
      "не файл расчёта Тимбрал (формат «something-else»)"},
-    {"NoFormat", [] { return With({"format"}, QJsonValue::Undefined); }, "не файл расчёта Тимбрал"},
+    {"NoFormat", [] { return With({"format"}, kRemoved); }, "не файл расчёта Тимбрал"},
     {"NewerVersion", [] { return With({"version"}, 2); }, "более новой версией программы"},
     {"VersionZero", [] { return With({"version"}, 0); }, "неверная версия"},
     {"VersionText", [] { return With({"version"}, "1"); }, "«version» должно быть целым"},
-    {"NoVersion", [] { return With({"version"}, QJsonValue::Undefined); }, "нет поля «version»"},
+    {"NoVersion", [] { return With({"version"}, kRemoved); }, "нет поля «version»"},
     {"FieldNumber",
      [] {
          return With({"rectifier", "fields", "U"}, 220);
@@ -144,12 +180,12 @@ const Damage kDamages[] = {
      "«rectifier.fields.U» должно быть строкой"},
     {"FieldMissing",
      [] {
-         return With({"stabilizer", "fields", "Y0"}, QJsonValue::Undefined);
+         return With({"stabilizer", "fields", "Y0"}, kRemoved);
      },
      "нет поля «stabilizer.fields.Y0»"},
     {"FieldsArray",
      [] {
-         return With({"stabilizer", "fields"}, QJsonArray{});
+         return With({"stabilizer", "fields"}, Json::array());
      },
      "«stabilizer.fields» должно быть объектом"},
     {"SchemeText",
@@ -175,7 +211,7 @@ const Damage kDamages[] = {
     // The capacitive reaction has four schemes, the inductive one two.
     {"RectFormSchemeOfTheOtherReaction",
      [] {
-         QJsonObject top = Object(Unusual());
+         Json top = Object(Unusual());
          SetAtPath(top, {"rectifier", "reaction"}, 0);
          SetAtPath(top, {"rectifier", "rectformScheme"}, 3);
          return Bytes(top);
@@ -202,9 +238,8 @@ const Damage kDamages[] = {
          return With({"rectifier", "kind"}, "Inductive");
      },
      "«rectifier.kind» «Inductive» — не одно из"},
-    {"CustomerMissing", [] { return With({"customer"}, QJsonValue::Undefined); },
-     "нет поля «customer»"},
-    {"DeveloperNull", [] { return With({"developer"}, QJsonValue::Null); },
+    {"CustomerMissing", [] { return With({"customer"}, kRemoved); }, "нет поля «customer»"},
+    {"DeveloperNull", [] { return With({"developer"}, nullptr); },
      "«developer» должно быть строкой"},
 };
 
@@ -214,40 +249,33 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Damaged, testing::ValuesIn(kDamages),
                          });
 
 TEST(DesignFile, TheMessageNamesTheFile) {
-    QTemporaryDir dir;
+    TempDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("старый.timbral"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(With({"version"}, 7));
-    file.close();
+    const std::string path = dir.filePath("старый.timbral");
+    WriteBytes(path, With({"version"}, 7));
     try {
         ReadDesignFile(path);
         FAIL() << "accepted";
     } catch (const DesignError &error) {
-        EXPECT_EQ(QString::fromUtf8(error.what()),
-                  QStringLiteral("Не удалось открыть расчёт «%1»: файл сохранён более новой "
-                                 "версией программы (версия файла 7, эта программа читает "
-                                 "версию 1).")
-                      .arg(path));
+        EXPECT_EQ(std::string(error.what()),
+                  "Не удалось открыть расчёт «" + path +
+                      "»: файл сохранён более новой версией программы (версия файла 7, эта "
+                      "программа читает версию 1).");
     }
 }
 
 TEST(DesignFile, LargerThanOneMebibyteIsNotRead) {
-    QTemporaryDir dir;
+    TempDir dir;
     ASSERT_TRUE(dir.isValid());
     // Valid JSON of a design, padded past the limit with an unknown key: the size
     // alone refuses it.
-    QJsonObject top = Object(Unusual());
-    const QByteArray fits = Bytes(top);
-    top.insert("padding", QString(int(kDesignMaxBytes - fits.size()), QLatin1Char('x')));
-    const QByteArray over = Bytes(top);
+    Json top = Object(Unusual());
+    const std::string fits = Bytes(top);
+    top["padding"] = std::string(kDesignMaxBytes - fits.size(), 'x');
+    const std::string over = Bytes(top);
     ASSERT_GT(over.size(), kDesignMaxBytes);
-    const QString path = dir.filePath(QStringLiteral("big.timbral"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(over);
-    file.close();
+    const std::string path = dir.filePath("big.timbral");
+    WriteBytes(path, over);
     try {
         ReadDesignFile(path);
         FAIL() << "accepted";
@@ -259,34 +287,34 @@ TEST(DesignFile, LargerThanOneMebibyteIsNotRead) {
 }
 
 TEST(DesignFile, MissingOrUnreadableFile) {
-    QTemporaryDir dir;
+    TempDir dir;
     ASSERT_TRUE(dir.isValid());
-    const std::pair<QString, QString> cases[] = {
+    const std::pair<std::string, std::string> cases[] = {
         {dir.filePath("нет.timbral"), "нет такого файла"},
         {dir.path(), "это папка, а не файл"},
     };
     for (const auto &[path, why] : cases) {
         try {
             ReadDesignFile(path);
-            ADD_FAILURE() << "accepted " << path.toStdString();
+            ADD_FAILURE() << "accepted " << path;
         } catch (const DesignError &error) {
-            EXPECT_EQ(QString::fromUtf8(error.what()),
-                      QStringLiteral("Не удалось открыть расчёт «%1»: %2.").arg(path, why));
+            EXPECT_EQ(std::string(error.what()),
+                      "Не удалось открыть расчёт «" + path + "»: " + why + ".");
         }
     }
 }
 
 TEST(DesignFile, AnUnwritablePlaceLeavesNothing) {
-    QTemporaryDir dir;
+    TempDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("нет/такой/папки.timbral"));
+    const std::string path = dir.filePath("нет/такой/папки.timbral");
     try {
         WriteDesignFile(path, Unusual());
         FAIL() << "written";
     } catch (const DesignError &error) {
-        EXPECT_NE(QString::fromUtf8(error.what()).indexOf(path), -1) << error.what();
+        EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
     }
-    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(dir.Entries().empty());
 }
 
 // What the command line's --design takes: each calculation's own fields as typed,

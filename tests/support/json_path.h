@@ -1,22 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Editing a design file's JSON in tests: one value deep in the object changed, or
-// removed when `value` is undefined.
+// removed when `value` is kRemoved.
 #pragma once
 
-#include <QJsonObject>
-#include <QJsonValue>
-#include <QStringList>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+using Json = nlohmann::json;
+
+// A value that stands for none: the key is taken out.
+inline const Json kRemoved = Json(Json::value_t::discarded);
 
 // `path` names the value from the top: {"rectifier", "fields", "U"}.
-inline void SetAtPath(QJsonObject &object, const QStringList &path, const QJsonValue &value) {
+inline void SetAtPath(Json &object, const std::vector<std::string> &path, const Json &value) {
     if (path.size() == 1) {
-        if (value.isUndefined())
-            object.remove(path.first());
+        if (value.is_discarded())
+            object.erase(path.front());
         else
-            object.insert(path.first(), value);
+            object[path.front()] = value;
         return;
     }
-    QJsonObject inner = object.value(path.first()).toObject();
-    SetAtPath(inner, path.mid(1), value);
-    object.insert(path.first(), inner);
+    SetAtPath(object[path.front()], {path.begin() + 1, path.end()}, value);
 }

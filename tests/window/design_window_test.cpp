@@ -10,8 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -133,12 +131,12 @@ private slots:
         // The file: the format's name and version, the texts as typed.
         QFile json(file);
         QVERIFY(json.open(QIODevice::ReadOnly));
-        const QJsonObject top = QJsonDocument::fromJson(json.readAll()).object();
-        QCOMPARE(top.value("format").toString(), QStringLiteral("timbral-design"));
-        QCOMPARE(top.value("version").toInt(), 1);
-        QCOMPARE(top.value("rectifier").toObject().value("fields").toObject().value("F").toString(),
-                 QStringLiteral(" 60"));
-        QCOMPARE(top.value("customer").toString(), QStringLiteral("ООО «Ромашка»"));
+        const Json top = Json::parse(json.readAll().toStdString(), nullptr, false);
+        QVERIFY(top.is_object());
+        QCOMPARE(top.value("format", ""), std::string("timbral-design"));
+        QCOMPARE(top.value("version", 0), 1);
+        QCOMPARE(top.at("rectifier").at("fields").value("F", ""), std::string(" 60"));
+        QCOMPARE(top.value("customer", ""), std::string("ООО «Ромашка»"));
 
         FreshWindow();
         QVERIFY(Take(*app, false) != set);
@@ -153,7 +151,7 @@ private slots:
 
     void openingClearsBothReports() {
         const QString file = dir.filePath(QStringLiteral("initial.timbral"));
-        WriteDesignFile(file, app->GatherDesign());
+        WriteDesignFile(QFile::encodeName(file).toStdString(), app->GatherDesign());
         Click("btnInductive");
         Tick("checkInputRectifier");
         Click("btnStabilizer");
@@ -171,11 +169,11 @@ private slots:
     void damagedFileChangesNothing_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("what");
-        const QJsonObject good = QJsonDocument::fromJson(DesignJson(Design())).object();
-        const auto with = [&](const QStringList &path, const QJsonValue &value) {
-            QJsonObject top = good;
+        const Json good = Json::parse(DesignJson(Design()));
+        const auto with = [&](const std::vector<std::string> &path, const Json &value) {
+            Json top = good;
             SetAtPath(top, path, value);
-            return QJsonDocument(top).toJson();
+            return QByteArray::fromStdString(top.dump(4));
         };
         QTest::newRow("not JSON") << QByteArray("Напряжение 220 В") << "это не JSON";
         QTest::newRow("empty") << QByteArray() << "это не JSON";
@@ -190,12 +188,12 @@ private slots:
         QTest::newRow("list index out of range")
             << with({"rectifier", "capacitiveScheme"}, 7)
             << "в поле «rectifier.capacitiveScheme» номер 7 вне списка (от 0 до 6)";
-        QTest::newRow("missing field") << with({"rectifier", "withInputs"}, QJsonValue::Undefined)
-                                       << "нет поля «rectifier.withInputs»";
-        QJsonObject big = good;
-        big.insert("padding", QString(int(kDesignMaxBytes), QLatin1Char(' ')));
+        QTest::newRow("missing field")
+            << with({"rectifier", "withInputs"}, kRemoved) << "нет поля «rectifier.withInputs»";
+        Json big = good;
+        big["padding"] = std::string(kDesignMaxBytes, ' ');
         QTest::newRow("more than 1 MiB")
-            << QJsonDocument(big).toJson() << "файл больше 1 МиБ — это не файл расчёта";
+            << QByteArray::fromStdString(big.dump(4)) << "файл больше 1 МиБ — это не файл расчёта";
     }
     void damagedFileChangesNothing() {
         QFETCH(QByteArray, bytes);
