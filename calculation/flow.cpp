@@ -517,6 +517,20 @@ std::vector<Quantity> Columns(const Request &request) {
     return QuantitiesOf(items);
 }
 
+namespace {
+
+// The point a fraction `t` of the way from `from` to `to` in a geometric
+// progression. Where the ratio of the ends is beyond a double (1e-200 to 1e200)
+// the step is taken in logarithms, so that every point is the finite number it is.
+double GeometricPoint(double from, double to, double t) {
+    const double ratio = to / from;
+    if (std::isfinite(ratio) && ratio != 0)
+        return from * std::pow(ratio, t);
+    return std::exp(std::log(from) + (std::log(to) - std::log(from)) * t);
+}
+
+} // namespace
+
 SweepPlan PlanSweep(const Request &request, std::string_view fieldKey, std::string_view fromText,
                     std::string_view toText, std::string_view pointsText, bool log) {
     SweepPlan plan;
@@ -558,7 +572,7 @@ SweepPlan PlanSweep(const Request &request, std::string_view fieldKey, std::stri
     bool rounded = false;
     for (std::size_t i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / static_cast<double>(n - 1);
-        double x = log ? *from * std::pow(*to / *from, t) : *from + (*to - *from) * t;
+        double x = log ? GeometricPoint(*from, *to, t) : *from + (*to - *from) * t;
         // The ends exactly as typed, whatever the rounding of the steps.
         if (i == 0)
             x = *from;

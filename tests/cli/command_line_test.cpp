@@ -3,11 +3,13 @@
 // without a display, its stdout, stderr and exit code checked.
 #include "tests/cli/process.h"
 
+#include "cli/command_line.h"
 #include "rectifier/capacitive.h"
 #include "rectifier/inductive.h"
 #include "rectifier/rectform.h"
 #include "rectifier/rectifier_input.h"
 #include "stabilizer/stabilizer_input.h"
+#include "tests/support/save_targets.h"
 #include "tests/support/worked_examples.h"
 
 #include <QDate>
@@ -20,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -766,6 +770,7 @@ public:
         Write("design.timbral", kDesign);
     }
     std::string Path(const char *name) const { return dir.filePath(name).toStdString(); }
+    std::string Folder() const { return dir.path().toStdString(); }
     std::string Write(const char *name, const std::string &bytes) const {
         QFile file(dir.filePath(name));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -1006,3 +1011,179 @@ TEST(CommandLine, DesignAndPdfBeforeTheName) {
     EXPECT_EQ(first.out, after.out);
     EXPECT_EQ(Words(PdfText(pdf)), Words(after.out));
 }
+
+// ---- One option table: every option calculates, wherever it stands ----------------
+
+namespace {
+
+// What each option of the parser's table needs to calculate, beside the name. A new
+// option without a use here fails the test, so the table and this stay together.
+std::vector<std::string> UseOf(CommandOption option, const DesignFolder &folder) {
+    switch (option) {
+    case CommandOption::Help:
+        return {"--help"};
+    case CommandOption::Version:
+        return {"--version"};
+    case CommandOption::Yes:
+        return {"--yes"};
+    case CommandOption::Full:
+        return {"--full"};
+    case CommandOption::Customer:
+        return {"--customer=К-1"};
+    case CommandOption::Developer:
+        return {"--developer=Петров"};
+    case CommandOption::Json:
+        return {"--json"};
+    case CommandOption::Sweep:
+        return {"--sweep=U:200:240:3"};
+    case CommandOption::Log:
+        return {"--log", "--sweep=U:200:240:3"};
+    case CommandOption::Design:
+        return {"--design=" + folder.Path("design.timbral")};
+    case CommandOption::Pdf:
+        return {"--pdf=" + folder.Path("option.pdf")};
+    case CommandOption::Simulate:
+        return {"--simulate"};
+    }
+    return {};
+}
+
+} // namespace
+
+// With no display and no platform named, the window program would end on a signal
+// («could not connect to display»); LD_DEBUG, which a program it becomes inherits,
+// would show Qt's libraries and the window program's name.
+TEST(CommandLine, EveryOptionCalculatesBeforeAndAfterTheName) {
+    const DesignFolder folder;
+    for (const OptionSpec &spec : kOptions) {
+        const std::vector<std::string> use = UseOf(spec.option, folder);
+        ASSERT_FALSE(use.empty()) << spec.name << " has no use in this test";
+        for (const bool before : {true, false}) {
+            std::vector<std::string> args = use;
+            args.insert(before ? args.begin() : args.end(), "inductive");
+            ProcessOptions options;
+            options.set = {"LD_DEBUG=libs"};
+            const ProcessRun run = Timbral(args, options);
+            const std::string where = Joined(args);
+            ASSERT_TRUE(run.exited) << where << ": signal " << run.signal;
+            // The simulation's own verdict aside (5), the calculation is done.
+            EXPECT_TRUE(run.code == 0 || (spec.option == CommandOption::Simulate && run.code == 5))
+                << where << ": " << run.code;
+            EXPECT_FALSE(run.out.empty()) << where;
+            EXPECT_NE(run.err.find("libc.so"), std::string::npos) << "LD_DEBUG had no effect";
+            EXPECT_EQ(run.err.find("libQt6"), std::string::npos) << where;
+            EXPECT_EQ(run.err.find("timbral-window"), std::string::npos) << where;
+        }
+    }
+}
+
+// The fault this mends: an option the front end's own list lacked started the window.
+TEST(CommandLine, SimulateBeforeTheNameCalculates) {
+    const ProcessRun before = Timbral({"--simulate", "inductive"});
+    const ProcessRun after = Timbral({"inductive", "--simulate"});
+    ASSERT_TRUE(before.exited) << "signal " << before.signal;
+    EXPECT_EQ(before.code, after.code);
+    // The report, then the simulation's table (whose run time may differ).
+    EXPECT_EQ(before.out.rfind(Lf(S(worked::kInductiveResult)), 0), 0u) << before.out;
+    EXPECT_EQ(after.out.rfind(Lf(S(worked::kInductiveResult)), 0), 0u) << after.out;
+    EXPECT_NE(before.out.find("NGSPICE"), std::string::npos) << before.out;
+}
+
+// ---- Saving never loses a file ------------------------------------------------------
+
+class PdfTargets : public testing::TestWithParam<SaveTargetCase> {};
+
+// Watched by timeout(1): a save that blocks on a FIFO ends as 124 and fails.
+ProcessRun Watched(std::vector<std::string> args) {
+    args.insert(args.begin(), {"/usr/bin/timeout", "10", kProgram});
+    return RunProcess(args);
+}
+
+TEST_P(PdfTargets, RefusedOrWrittenThroughKeepingTheOldFile) {
+    const DesignFolder folder;
+    const SaveTargetPlace place(GetParam().kind, folder.Folder(), "отчёт.pdf");
+    if (!place.skip.empty())
+        GTEST_SKIP() << place.skip;
+    const std::string before = place.Describe();
+    const ProcessRun run = Watched({"inductive", "--pdf=" + place.path});
+    ASSERT_TRUE(run.exited);
+    if (GetParam().reason[0] == '\0') {
+        EXPECT_EQ(run.code, 0) << run.err;
+        struct stat link {};
+        ASSERT_EQ(lstat(place.path.c_str(), &link), 0);
+        EXPECT_TRUE(S_ISLNK(link.st_mode)) << "the link is a link no more";
+        EXPECT_EQ(place.Real().rfind("%PDF-", 0), 0u);
+        EXPECT_EQ(Words(PdfText(place.path)), Words(run.out));
+        // Beside the real file, nothing but the file itself.
+        const std::string after = place.Describe();
+        EXPECT_EQ(after.substr(0, after.find(": file of")),
+                  before.substr(0, before.find(": file of")));
+        return;
+    }
+    EXPECT_EQ(run.code, 4) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "Не удалось сохранить файл «" + place.path + "»: " + GetParam().reason + ".\n");
+    EXPECT_EQ(place.Describe(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, PdfTargets, testing::ValuesIn(kSaveTargets),
+                         [](const testing::TestParamInfo<SaveTargetCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// /dev/stdout is the caller's stream, here a pipe: refused, and nothing of a PDF
+// comes out on it.
+TEST(CommandLine, PdfToTheStandardOutputIsRefused) {
+    const ProcessRun run = Watched({"inductive", "--pdf=/dev/stdout"});
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.code, 4);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "Не удалось сохранить файл «/dev/stdout»: это канал (FIFO), а не обычный файл.\n");
+}
+
+// A FIFO as a design file is refused at once rather than waited on for a writer.
+TEST(CommandLine, AFifoAsADesignIsRefused) {
+    const DesignFolder folder;
+    const std::string fifo = folder.Path("расчёт.timbral");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0) << std::strerror(errno);
+    const ProcessRun run = Watched({"inductive", "--design=" + fifo});
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Не удалось открыть расчёт «" + fifo + "»: это канал (FIFO), а не файл.\n");
+}
+
+struct OddDesign {
+    const char *name;
+    std::string what;
+};
+
+class OddDesigns : public testing::TestWithParam<OddDesign> {};
+
+// Each named for what it is, not as a missing file.
+TEST_P(OddDesigns, AreNamedForWhatTheyAre) {
+    const DesignFolder folder;
+    const std::string path = folder.Path("x.timbral");
+    const std::string name = GetParam().name;
+    if (name == "link_loop") {
+        ASSERT_EQ(symlink("y.timbral", path.c_str()), 0);
+        ASSERT_EQ(symlink("x.timbral", folder.Path("y.timbral").c_str()), 0);
+    } else if (name == "folder") {
+        ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    } else if (name == "device" && mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+        GTEST_SKIP() << "mknod: " << std::strerror(errno);
+    }
+    const ProcessRun run = Watched({"inductive", "--design=" + path});
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, "Не удалось открыть расчёт «" + path + "»: " + GetParam().what + ".\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OddDesigns,
+    testing::Values(OddDesign{"link_loop", "символические ссылки замыкаются в петлю"},
+                    OddDesign{"folder", "это папка, а не файл"},
+                    OddDesign{"device", "это устройство, а не файл"}),
+    [](const testing::TestParamInfo<OddDesign> &info) { return std::string(info.param.name); });
