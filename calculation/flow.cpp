@@ -14,30 +14,6 @@
 
 namespace {
 
-// clang-format off
-constexpr std::array<Field, 5> kRectifierFields = {{
-    {"U", "Напряжение сети питания", "В", false, "220"},
-    {"F", "Частота напряжения питания", "Гц", true, "50"},
-    {"E", "Выпрямленное напряжение", "В", false, "9"},
-    {"A", "Выпрямленный ток", "А", false, "1"},
-    {"P", "Коэффициент пульсаций", "", false, "0,03"},
-}};
-constexpr std::array<Field, 6> kRectFormFields = {{
-    kRectifierFields[0], kRectifierFields[1], kRectifierFields[2], kRectifierFields[3],
-    kRectifierFields[4],
-    {"Q", "Скважность", "", false, "2"},
-}};
-constexpr std::array<Field, 7> kStabilizerFields = {{
-    {"E2", "Входное напряжение", "В", false, "27"},
-    {"E1", "Выходное напряжение", "В", false, "5"},
-    {"F", "Рабочая частота", "кГц", true, "10"},
-    {"UP", "Напряжение пульсаций", "В", false, "0,01"},
-    {"YM", "Минимальный ток нагрузки", "А", false, "1"},
-    {"Y0", "Номинальный ток нагрузки", "А", false, "3"},
-    {"A", "Коэф. пульсаций входного. напр.", "", false, "0,1"},
-}};
-// clang-format on
-
 // The positions of the rectifier fields in their tables.
 enum RectifierField : std::size_t { kU, kF, kE, kA, kP, kQ };
 enum StabilizerField : std::size_t { kE2, kE1, kSF, kUP, kYM, kY0, kSA };
@@ -65,12 +41,13 @@ struct Stop {
 // field.
 class Reader {
 public:
-    Reader(const Request &request) : request_(request), fields_(Fields(request.calculation)) {}
+    Reader(const Request &request, Outcome &out)
+        : request_(request), fields_(Fields(request.calculation)), out_(out) {}
 
     double Real(std::size_t i) const {
         const std::string_view text = Text(i);
         try {
-            return StrToFloat(text, request_.separator);
+            return out_.inputs.at(i) = StrToFloat(text, request_.separator);
         } catch (const ConvertError &) {
             Refuse(NotANumberMessage(fields_[i].caption, text), fields_[i].key,
                    RefusalBox::Failure);
@@ -81,6 +58,7 @@ public:
         const std::optional<int> value = TryStrToInt(text);
         if (!value)
             Refuse(NotWholeMessage(fields_[i].caption, text), fields_[i].key, RefusalBox::Failure);
+        out_.inputs.at(i) = *value;
         return *value;
     }
     std::string_view Text(std::size_t i) const {
@@ -91,6 +69,7 @@ public:
 private:
     const Request &request_;
     std::span<const Field> fields_;
+    Outcome &out_;
 };
 
 // Each warning through the confirmer; No ends the calculation.
@@ -146,7 +125,7 @@ std::string RectifierHeaderOf(const Request &request, const Outcome &out,
 }
 
 void CalculateInductive(const Request &request, Confirmer &confirmer, Detail detail, Outcome &out) {
-    const Reader read(request);
+    const Reader read(request, out);
     std::optional<int> wholeE;
     ReadRectifier(read, confirmer, out, wholeE);
     if (InductiveAsksRipple(request.scheme, out.rectifier.P))
@@ -163,7 +142,7 @@ void CalculateInductive(const Request &request, Confirmer &confirmer, Detail det
 
 void CalculateCapacitive(const Request &request, Confirmer &confirmer, Detail detail,
                          Outcome &out) {
-    const Reader read(request);
+    const Reader read(request, out);
     std::optional<int> wholeE;
     ReadRectifier(read, confirmer, out, wholeE);
     if (CapacitiveAsksRipple(request.scheme, out.rectifier.P))
@@ -179,7 +158,7 @@ void CalculateCapacitive(const Request &request, Confirmer &confirmer, Detail de
 }
 
 void CalculateRectForm(const Request &request, Confirmer &confirmer, Detail detail, Outcome &out) {
-    const Reader read(request);
+    const Reader read(request, out);
     // The duty ratio is converted before anything else is read.
     out.dutyRatio = read.Real(kQ);
     std::optional<int> wholeE;
@@ -199,7 +178,7 @@ void CalculateRectForm(const Request &request, Confirmer &confirmer, Detail deta
 }
 
 void CalculateStabilizer(const Request &request, Detail detail, Outcome &out) {
-    const Reader read(request);
+    const Reader read(request, out);
     // ReadStabilizerInput: the first text that does not convert ends the click.
     StabilizerInput &in = out.stabilizer;
     in.E2 = read.Real(kE2);
@@ -342,27 +321,6 @@ std::string_view CalculationTitle(Calculation c) {
     return {};
 }
 
-std::span<const Field> Fields(Calculation c) {
-    switch (c) {
-    case Calculation::Inductive:
-    case Calculation::Capacitive:
-        return kRectifierFields;
-    case Calculation::RectForm:
-        return kRectFormFields;
-    case Calculation::Stabilizer:
-        return kStabilizerFields;
-    }
-    return {};
-}
-
-std::optional<std::size_t> FieldIndex(Calculation c, std::string_view key) {
-    const std::span<const Field> fields = Fields(c);
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        if (fields[i].key == key)
-            return i;
-    return std::nullopt;
-}
-
 Request DefaultRequest(Calculation c) {
     Request request;
     request.calculation = c;
@@ -414,37 +372,8 @@ std::optional<double> Outcome::Value(std::string_view key) const {
 }
 
 std::optional<double> Outcome::Input(std::string_view key) const {
-    if (calculation == Calculation::Stabilizer) {
-        const StabilizerInput &in = stabilizer;
-        if (key == "E2")
-            return in.E2;
-        if (key == "E1")
-            return in.E1;
-        if (key == "F")
-            return in.F;
-        if (key == "UP")
-            return in.UP;
-        if (key == "YM")
-            return in.YM;
-        if (key == "Y0")
-            return in.Y0;
-        if (key == "A")
-            return in.A;
-        return std::nullopt;
-    }
-    const RectifierInput &in = rectifier;
-    if (key == "U")
-        return in.U;
-    if (key == "F")
-        return in.F;
-    if (key == "E")
-        return in.E;
-    if (key == "A")
-        return in.A;
-    if (key == "P")
-        return in.P;
-    if (key == "Q" && calculation == Calculation::RectForm)
-        return dutyRatio;
+    if (const std::optional<std::size_t> index = FieldIndex(calculation, key))
+        return inputs.at(*index);
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 // Field texts and list selections in, one outcome out. Plain C++, no Qt.
 #pragma once
 
+#include "calculation/fields.h"
 #include "rectifier/capacitive.h"
 #include "rectifier/inductive.h"
 #include "rectifier/rectform.h"
@@ -22,35 +23,12 @@
 #include <variant>
 #include <vector>
 
-// The four calculations, in the order of the window's pages and sub-pages.
-enum class Calculation { Inductive, Capacitive, RectForm, Stabilizer };
-
-inline constexpr std::array<Calculation, 4> kCalculations = {
-    Calculation::Inductive, Calculation::Capacitive, Calculation::RectForm,
-    Calculation::Stabilizer};
-
 // The command line's name of a calculation: "inductive", "capacitive", "rectform",
 // "stabilizer".
 std::string_view CalculationName(Calculation c);
 std::optional<Calculation> CalculationNamed(std::string_view name);
 // A Russian title for lists: «Выпрямитель с индуктивной нагрузкой» ...
 std::string_view CalculationTitle(Calculation c);
-
-// An input field of a calculation as the window shows it.
-struct Field {
-    std::string_view key;     // the symbol: "U", "F", "E", "A", "P", "Q"; "E2", "E1", ...
-    std::string_view caption; // the window's caption: "Выпрямленный ток"
-    std::string_view unit;    // the window's unit label: "А"; empty when it has none
-    bool whole = false;       // converted as a whole number (the frequencies)
-    std::string_view initial; // the window's initial text: "0,03"
-};
-
-// The fields in the page's order (top to bottom): U F E A P for the rectifiers,
-// then Q (the duty ratio) for the rectangular supply; E2 E1 F UP YM Y0 A for the
-// stabilizer.
-std::span<const Field> Fields(Calculation c);
-// The index of the field with that key, if the calculation has one.
-std::optional<std::size_t> FieldIndex(Calculation c, std::string_view key);
 
 // What a user has set up for one calculation: the texts as typed and the lists.
 struct Request {
@@ -128,6 +106,8 @@ struct Outcome {
     RectifierInput rectifier;
     double dutyRatio = 0; // RectForm
     StabilizerInput stabilizer;
+    // Every field as read, in the order of Fields(calculation); 0 until read.
+    std::array<double, kMaxFields> inputs{};
     Internals internals;
 
     bool Done() const { return verdict == Verdict::Done; }

@@ -41,31 +41,6 @@ namespace {
 constexpr std::array<const char *, 2> kPages = {"rectifier", "stabilizer"};
 constexpr std::array<const char *, 3> kKinds = {"inductive", "capacitive", "rectform"};
 
-struct TextField {
-    const char *key;
-    QString DesignRectifierTexts::*rectifier;
-    QString DesignStabilizerTexts::*stabilizer;
-};
-
-constexpr std::array<TextField, 6> kRectifierFields = {{
-    {"U", &DesignRectifierTexts::U, nullptr},
-    {"F", &DesignRectifierTexts::F, nullptr},
-    {"E", &DesignRectifierTexts::E, nullptr},
-    {"A", &DesignRectifierTexts::A, nullptr},
-    {"P", &DesignRectifierTexts::P, nullptr},
-    {"Q", &DesignRectifierTexts::Q, nullptr},
-}};
-
-constexpr std::array<TextField, 7> kStabilizerFields = {{
-    {"E2", nullptr, &DesignStabilizerTexts::E2},
-    {"E1", nullptr, &DesignStabilizerTexts::E1},
-    {"F", nullptr, &DesignStabilizerTexts::F},
-    {"UP", nullptr, &DesignStabilizerTexts::UP},
-    {"YM", nullptr, &DesignStabilizerTexts::YM},
-    {"Y0", nullptr, &DesignStabilizerTexts::Y0},
-    {"A", nullptr, &DesignStabilizerTexts::A},
-}};
-
 [[noreturn]] void Refuse(const QString &what) {
     throw DesignError(what.toStdString());
 }
@@ -145,15 +120,59 @@ QString FileName(const QString &path) {
     return QDir::toNativeSeparators(path);
 }
 
+// A field's key as the file writes it (the keys are short Latin-1 literals).
+QLatin1String Key(const Field &field) {
+    return QLatin1String(field.key.data(), static_cast<qsizetype>(field.key.size()));
+}
+
+// Where each field's text lives in the design: the keys of the catalogue.
+struct TextSlot {
+    std::string_view key;
+    QString DesignRectifierTexts::*rectifier;
+    QString DesignStabilizerTexts::*stabilizer;
+};
+
+constexpr std::array<TextSlot, 13> kTextSlots = {{
+    {"U", &DesignRectifierTexts::U, nullptr},
+    {"F", &DesignRectifierTexts::F, nullptr},
+    {"E", &DesignRectifierTexts::E, nullptr},
+    {"A", &DesignRectifierTexts::A, nullptr},
+    {"P", &DesignRectifierTexts::P, nullptr},
+    {"Q", &DesignRectifierTexts::Q, nullptr},
+    {"E2", nullptr, &DesignStabilizerTexts::E2},
+    {"E1", nullptr, &DesignStabilizerTexts::E1},
+    {"F", nullptr, &DesignStabilizerTexts::F},
+    {"UP", nullptr, &DesignStabilizerTexts::UP},
+    {"YM", nullptr, &DesignStabilizerTexts::YM},
+    {"Y0", nullptr, &DesignStabilizerTexts::Y0},
+    {"A", nullptr, &DesignStabilizerTexts::A},
+}};
+
 } // namespace
+
+QString *DesignText(Design &design, Calculation c, std::string_view key) {
+    for (const TextSlot &slot : kTextSlots) {
+        if (slot.key != key)
+            continue;
+        if (c == Calculation::Stabilizer && slot.stabilizer)
+            return &(design.stabilizer.*slot.stabilizer);
+        if (c != Calculation::Stabilizer && slot.rectifier)
+            return &(design.rectifier.*slot.rectifier);
+    }
+    return nullptr;
+}
+
+const QString *DesignText(const Design &design, Calculation c, std::string_view key) {
+    return DesignText(const_cast<Design &>(design), c, key);
+}
 
 QByteArray DesignJson(const Design &d) {
     QJsonObject rectifierFields;
-    for (const TextField &f : kRectifierFields)
-        rectifierFields.insert(QLatin1String(f.key), d.rectifier.*f.rectifier);
+    for (const Field &f : PageFields(Calculation::RectForm))
+        rectifierFields.insert(Key(f), *DesignText(d, Calculation::RectForm, f.key));
     QJsonObject stabilizerFields;
-    for (const TextField &f : kStabilizerFields)
-        stabilizerFields.insert(QLatin1String(f.key), d.stabilizer.*f.stabilizer);
+    for (const Field &f : PageFields(Calculation::Stabilizer))
+        stabilizerFields.insert(Key(f), *DesignText(d, Calculation::Stabilizer, f.key));
 
     const QJsonObject rectifier{
         {QStringLiteral("kind"), QLatin1String(kKinds.at(std::size_t(d.rectifierKind)))},
@@ -213,8 +232,8 @@ Design ParseDesign(const QByteArray &json) {
     const Reader rectifier = top.Object("rectifier");
     d.rectifierKind = rectifier.Name("kind", kKinds);
     const Reader rectifierFields = rectifier.Object("fields");
-    for (const TextField &f : kRectifierFields)
-        d.rectifier.*f.rectifier = rectifierFields.String(f.key);
+    for (const Field &f : PageFields(Calculation::RectForm))
+        *DesignText(d, Calculation::RectForm, f.key) = rectifierFields.String(Key(f).data());
     d.inductiveScheme = rectifier.Index("inductiveScheme", kInductiveSchemes.size());
     d.capacitiveScheme = rectifier.Index("capacitiveScheme", kCapacitiveSchemes.size());
     d.reaction = rectifier.Index("reaction", kRectFormReactions.size());
@@ -224,8 +243,8 @@ Design ParseDesign(const QByteArray &json) {
 
     const Reader stabilizer = top.Object("stabilizer");
     const Reader stabilizerFields = stabilizer.Object("fields");
-    for (const TextField &f : kStabilizerFields)
-        d.stabilizer.*f.stabilizer = stabilizerFields.String(f.key);
+    for (const Field &f : PageFields(Calculation::Stabilizer))
+        *DesignText(d, Calculation::Stabilizer, f.key) = stabilizerFields.String(Key(f).data());
     d.stabilizerType = stabilizer.Index("type", kStabilizerTypes.size());
     d.stabilizerWithInputs = stabilizer.Bool("withInputs");
 

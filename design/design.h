@@ -4,11 +4,14 @@
 // front), kept as JSON with the suffix .timbral. Qt Core only.
 #pragma once
 
+#include "calculation/fields.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 // The field texts of the rectifier page, by their symbols.
 struct DesignRectifierTexts {
@@ -44,6 +47,11 @@ struct Design {
 
     bool operator==(const Design &) const = default;
 };
+
+// The text of the field `key` (a key of PageFields(c)) on the page of calculation
+// `c`; nullptr when that page has no such field.
+QString *DesignText(Design &design, Calculation c, std::string_view key);
+const QString *DesignText(const Design &design, Calculation c, std::string_view key);
 
 inline constexpr char kDesignFormat[] = "timbral-design";
 inline constexpr int kDesignVersion = 1;

@@ -170,7 +170,6 @@ struct InputRow {
     int captionLeft;
     int captionTop;
     QLineEdit *TApp::*edit;
-    const char *editName;
     int editTop;
     const char *unitName; // nullptr: the row has no unit
     int unitTop;
@@ -180,7 +179,7 @@ struct InputRow {
 // share one column.
 QLineEdit *MakeInputRow(QWidget *page, const InputRow &row, const Field &field) {
     MakeLabel(page, row.captionName, Text(field.caption), row.captionLeft, row.captionTop);
-    auto *edit = Make<QLineEdit>(page, row.editName, 259, row.editTop, 46, 25);
+    auto *edit = Make<QLineEdit>(page, field.control.data(), 259, row.editTop, 46, 25);
     edit->setText(Text(field.initial));
     if (row.unitName)
         MakeLabel(page, row.unitName, Text(field.unit), 311, row.unitTop);
@@ -411,11 +410,11 @@ void TApp::BuildToolRow() {
 void TApp::BuildRectifierPage(QWidget *page) {
     // In the order of the rectifier fields.
     static const std::array<InputRow, 5> rows = {{
-        {"Label1", 21, 41, &TApp::editU, "editU", 39, "Label6", 41},
-        {"Label2", 20, 66, &TApp::editF, "editF", 64, "Label7", 66},
-        {"Label3", 21, 91, &TApp::editE, "editE", 89, "Label8", 91},
-        {"Label4", 21, 115, &TApp::editA, "editA", 114, "Label9", 115},
-        {"Label5", 21, 140, &TApp::editP, "editP", 139, nullptr, 0},
+        {"Label1", 21, 41, &TApp::editU, 39, "Label6", 41},
+        {"Label2", 20, 66, &TApp::editF, 64, "Label7", 66},
+        {"Label3", 21, 91, &TApp::editE, 89, "Label8", 91},
+        {"Label4", 21, 115, &TApp::editA, 114, "Label9", 115},
+        {"Label5", 21, 140, &TApp::editP, 139, nullptr, 0},
     }};
     const std::span<const Field> fields = Fields(Calculation::Inductive);
     for (std::size_t i = 0; i < rows.size(); ++i)
@@ -459,9 +458,10 @@ void TApp::BuildRectifierPage(QWidget *page) {
     comboSchemeRF =
         MakeList(tabRectForm, "comboSchemeRF", 15, 67, 242, 21, 10, kRectFormInductiveSchemes);
     MakeLabel(tabRectForm, "Label16", QStringLiteral("Скважность"), 15, 95, &captionFont);
-    editSkvazhnost = Make<QLineEdit>(tabRectForm, "editSkvazhnost", 15, 116, 82, 23);
+    const Field &dutyRatio = Fields(Calculation::RectForm).back();
+    editSkvazhnost = Make<QLineEdit>(tabRectForm, dutyRatio.control.data(), 15, 116, 82, 23);
     editSkvazhnost->setFont(tabFont);
-    editSkvazhnost->setText(Text(Fields(Calculation::RectForm).back().initial));
+    editSkvazhnost->setText(Text(dutyRatio.initial));
     btnRF = MakeCalcButton(tabRectForm, "btnRF", 168, 114);
 
     // Beside «Выход», which the window draws over the pages.
@@ -471,13 +471,13 @@ void TApp::BuildRectifierPage(QWidget *page) {
 void TApp::BuildStabilizerPage(QWidget *page) {
     // In the order of the stabilizer fields.
     static const std::array<InputRow, 7> rows = {{
-        {"Label17", 21, 41, &TApp::editS_E2, "editS_E2", 39, "Label22", 41},
-        {"Label18", 20, 66, &TApp::editS_E1, "editS_E1", 64, "Label28", 65},
-        {"Label19", 21, 91, &TApp::editS_F, "editS_F", 89, "Label23", 90},
-        {"Label20", 21, 115, &TApp::editS_UP, "editS_UP", 114, "Label24", 115},
-        {"Label21", 21, 140, &TApp::editS_YM, "editS_YM", 139, "Label25", 140},
-        {"Label29", 21, 165, &TApp::editS_Y0, "editS_Y0", 164, "Label30", 165},
-        {"Label31", 21, 191, &TApp::editS_A, "editS_A", 190, nullptr, 0},
+        {"Label17", 21, 41, &TApp::editS_E2, 39, "Label22", 41},
+        {"Label18", 20, 66, &TApp::editS_E1, 64, "Label28", 65},
+        {"Label19", 21, 91, &TApp::editS_F, 89, "Label23", 90},
+        {"Label20", 21, 115, &TApp::editS_UP, 114, "Label24", 115},
+        {"Label21", 21, 140, &TApp::editS_YM, 139, "Label25", 140},
+        {"Label29", 21, 165, &TApp::editS_Y0, 164, "Label30", 165},
+        {"Label31", 21, 191, &TApp::editS_A, 190, nullptr, 0},
     }};
     const std::span<const Field> fields = Fields(Calculation::Stabilizer);
     for (std::size_t i = 0; i < rows.size(); ++i)
@@ -676,40 +676,14 @@ void TApp::WireComfort() {
     UpdateHints();
 }
 
-namespace {
-
-// The texts of `edits`, in a fixed array of views over `storage`.
-template <std::size_t N>
-std::array<std::string_view, N> FieldTexts(const std::vector<QLineEdit *> &edits,
-                                           std::array<std::string, N> &storage) {
-    std::array<std::string_view, N> views;
-    for (std::size_t i = 0; i < N && i < edits.size(); ++i) {
-        storage[i] = edits[i]->text().toStdString();
-        views[i] = storage[i];
-    }
-    return views;
-}
-
-} // namespace
-
 void TApp::UpdateHints() {
-    // The hints take the fields in the calculations' order: the rectangular-supply
-    // calculation has all six of the rectifier page.
-    const std::string separator = UserDecimalSeparator().toStdString();
-    const std::vector<QLineEdit *> rectifier = FieldEdits(Calculation::RectForm);
-    std::array<std::string, kRectifierFieldCount> rectifierTexts;
-    const RectifierHints rectifierHints =
-        HintRectifierFields(FieldTexts(rectifier, rectifierTexts), separator);
-    for (std::size_t i = 0; i < rectifier.size() && i < rectifierHints.size(); ++i)
-        PaintHint(rectifier[i], rectifierHints[i]);
-
-    const std::vector<QLineEdit *> stabilizer = FieldEdits(Calculation::Stabilizer);
-    std::array<std::string, kStabilizerFieldCount> stabilizerTexts;
-    const StabilizerHints stabilizerHints = HintStabilizerFields(
-        FieldTexts(stabilizer, stabilizerTexts),
-        static_cast<StabilizerType>(comboStabilizer->currentIndex()), separator);
-    for (std::size_t i = 0; i < stabilizer.size() && i < stabilizerHints.size(); ++i)
-        PaintHint(stabilizer[i], stabilizerHints[i]);
+    // The rectangular-supply calculation has all six fields of the rectifier page.
+    for (const Calculation c : {Calculation::RectForm, Calculation::Stabilizer}) {
+        const std::vector<QLineEdit *> edits = FieldEdits(c);
+        const std::vector<FieldHint> hints = HintRequest(CurrentRequest(c));
+        for (std::size_t i = 0; i < edits.size() && i < hints.size(); ++i)
+            PaintHint(edits[i], hints[i]);
+    }
 }
 
 template <class Control, class Signal>

@@ -18,15 +18,17 @@ Design TApp::GatherDesign() const {
     d.page = PageControl1->currentWidget() == TabSheet2 ? 1 : 0;
     const QWidget *kind = PageControl2->currentWidget();
     d.rectifierKind = kind == tabCapacity ? 1 : kind == tabRectForm ? 2 : 0;
-    d.rectifier = {editU->text(), editF->text(), editE->text(),
-                   editA->text(), editP->text(), editSkvazhnost->text()};
+    for (const Calculation c : {Calculation::RectForm, Calculation::Stabilizer}) {
+        const std::vector<QLineEdit *> edits = FieldEdits(c);
+        const std::span<const Field> fields = Fields(c);
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            *DesignText(d, c, fields[i].key) = edits[i]->text();
+    }
     d.inductiveScheme = comboScheme->currentIndex();
     d.capacitiveScheme = comboSchemeC->currentIndex();
     d.reaction = comboReaction->currentIndex();
     d.rectFormScheme = comboSchemeRF->currentIndex();
     d.rectifierWithInputs = checkInputRectifier->isChecked();
-    d.stabilizer = {editS_E2->text(), editS_E1->text(), editS_F->text(), editS_UP->text(),
-                    editS_YM->text(), editS_Y0->text(), editS_A->text()};
     d.stabilizerType = comboStabilizer->currentIndex();
     d.stabilizerWithInputs = checkInputStabilizer->isChecked();
     d.customer = editZakaz->text();
@@ -35,12 +37,12 @@ Design TApp::GatherDesign() const {
 }
 
 void TApp::ApplyDesign(const Design &d) {
-    editU->setText(d.rectifier.U);
-    editF->setText(d.rectifier.F);
-    editE->setText(d.rectifier.E);
-    editA->setText(d.rectifier.A);
-    editP->setText(d.rectifier.P);
-    editSkvazhnost->setText(d.rectifier.Q);
+    for (const Calculation c : {Calculation::RectForm, Calculation::Stabilizer}) {
+        const std::vector<QLineEdit *> edits = FieldEdits(c);
+        const std::span<const Field> fields = Fields(c);
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            edits[i]->setText(*DesignText(d, c, fields[i].key));
+    }
     comboScheme->setCurrentIndex(d.inductiveScheme);
     comboSchemeC->setCurrentIndex(d.capacitiveScheme);
     comboReaction->setCurrentIndex(d.reaction);
@@ -49,13 +51,6 @@ void TApp::ApplyDesign(const Design &d) {
     comboSchemeRF->setCurrentIndex(d.rectFormScheme);
     checkInputRectifier->setChecked(d.rectifierWithInputs);
 
-    editS_E2->setText(d.stabilizer.E2);
-    editS_E1->setText(d.stabilizer.E1);
-    editS_F->setText(d.stabilizer.F);
-    editS_UP->setText(d.stabilizer.UP);
-    editS_YM->setText(d.stabilizer.YM);
-    editS_Y0->setText(d.stabilizer.Y0);
-    editS_A->setText(d.stabilizer.A);
     comboStabilizer->setCurrentIndex(d.stabilizerType);
     checkInputStabilizer->setChecked(d.stabilizerWithInputs);
 
