@@ -2,7 +2,7 @@
 // Every field of the catalogue, on every calculation that has it: its control in
 // the window, its key in a design file, its hint, its tooltip and its line of the
 // command line's --help.
-#include "app_fixture.h"
+#include "tests/window/app_fixture.h"
 
 #include "calculation/fields.h"
 #include "cli/command_line.h"
