@@ -112,11 +112,11 @@ std::string RectifierHeaderOf(const Request &request, const Outcome &out,
         echo.E = out.rectifier.E;
     echo.A = out.rectifier.A;
     echo.P = out.rectifier.P;
-    RectifierPage page = RectifierPage::Inductive;
+    RectifierKind page = RectifierKind::Inductive;
     if (request.calculation == Calculation::Capacitive)
-        page = RectifierPage::Capacitive;
+        page = RectifierKind::Capacitive;
     if (request.calculation == Calculation::RectForm) {
-        page = RectifierPage::RectForm;
+        page = RectifierKind::RectForm;
         echo.Q = out.dutyRatio;
     }
     const std::string title = RectifierTitle(page, RectFormInductive(request.reaction));
