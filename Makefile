@@ -132,6 +132,7 @@ bench: deps $(BENCH_DIR)/build.ninja
 		"the front end adds next to nothing to the window's start"
 	./$(BENCH_DIR)/bench/sweep_bench --benchmark_repetitions=3 \
 		--benchmark_report_aggregates_only=true
+	./$(BENCH_DIR)/bench/sweep_memory 40
 
 # The Debian package: a Release build of its own with the tests left out, then
 # CPack's DEB generator. The .deb lands in $(PACKAGE_DIR)/; packaging/check-package

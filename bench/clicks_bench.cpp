@@ -100,7 +100,7 @@ void PartRectifierHeader(benchmark::State &state) {
     echo.A = 1;
     echo.P = 0.03;
     for (auto _ : state)
-        benchmark::DoNotOptimize(RectifierHeader(RectifierTitle(RectifierPage::Inductive, true),
+        benchmark::DoNotOptimize(RectifierHeader(RectifierTitle(RectifierKind::Inductive, true),
                                                  kInductiveSchemes[0], echo)
                                      .data());
 }

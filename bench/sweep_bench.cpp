@@ -2,7 +2,7 @@
 // Sweeps: 100 000 points through the calculation flow alone (limit 1 s), and
 // the page «Зависимости» of the real window computing and drawing 1000 points
 // (limit 100 ms) and 100 000 (the plot thinned, the table whole).
-#include "calculation/flow.h"
+#include "calculation/sweep.h"
 #include "shell/Mainform.h"
 #include "shell/sweep/sweep_page.h"
 
@@ -44,6 +44,21 @@ void SweepFlow(benchmark::State &state) {
     state.SetLabel(std::string(CalculationName(c)) + ", 100000 points, limit 1000 ms");
 }
 BENCHMARK(SweepFlow)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The same sweeps on the usable cores, as the window and the command line run them.
+void SweepFlowOnCores(benchmark::State &state) {
+    const Calculation c = kCalculations[static_cast<std::size_t>(state.range(0))];
+    const Request request = DefaultRequest(c);
+    const Range range = RangeOf(c);
+    const SweepPlan plan = PlanSweep(request, range.key, range.from, range.to, "100000", false);
+    for (auto _ : state) {
+        const SweepTable table = SweepOnCores(request, plan, true);
+        benchmark::DoNotOptimize(table.points.data());
+    }
+    state.SetLabel(std::string(CalculationName(c)) + ", 100000 points on " +
+                   std::to_string(UsableCores()) + " cores");
+}
+BENCHMARK(SweepFlowOnCores)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The window, on the offscreen platform, with its sweep page in front.
 struct Window {

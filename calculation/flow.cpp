@@ -7,36 +7,11 @@
 #include "report/numeric.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <utility>
 
 namespace {
-
-// clang-format off
-constexpr std::array<Field, 5> kRectifierFields = {{
-    {"U", "Напряжение сети питания", "В", false, "220"},
-    {"F", "Частота напряжения питания", "Гц", true, "50"},
-    {"E", "Выпрямленное напряжение", "В", false, "9"},
-    {"A", "Выпрямленный ток", "А", false, "1"},
-    {"P", "Коэффициент пульсаций", "", false, "0,03"},
-}};
-constexpr std::array<Field, 6> kRectFormFields = {{
-    kRectifierFields[0], kRectifierFields[1], kRectifierFields[2], kRectifierFields[3],
-    kRectifierFields[4],
-    {"Q", "Скважность", "", false, "2"},
-}};
-constexpr std::array<Field, 7> kStabilizerFields = {{
-    {"E2", "Входное напряжение", "В", false, "27"},
-    {"E1", "Выходное напряжение", "В", false, "5"},
-    {"F", "Рабочая частота", "кГц", true, "10"},
-    {"UP", "Напряжение пульсаций", "В", false, "0,01"},
-    {"YM", "Минимальный ток нагрузки", "А", false, "1"},
-    {"Y0", "Номинальный ток нагрузки", "А", false, "3"},
-    {"A", "Коэф. пульсаций входного. напр.", "", false, "0,1"},
-}};
-// clang-format on
 
 // The positions of the rectifier fields in their tables.
 enum RectifierField : std::size_t { kU, kF, kE, kA, kP, kQ };
@@ -65,12 +40,13 @@ struct Stop {
 // field.
 class Reader {
 public:
-    Reader(const Request &request) : request_(request), fields_(Fields(request.calculation)) {}
+    Reader(const Request &request, Outcome &out)
+        : request_(request), fields_(Fields(request.calculation)), out_(out) {}
 
     double Real(std::size_t i) const {
         const std::string_view text = Text(i);
         try {
-            return StrToFloat(text, request_.separator);
+            return out_.inputs.at(i) = StrToFloat(text, request_.separator);
         } catch (const ConvertError &) {
             Refuse(NotANumberMessage(fields_[i].caption, text), fields_[i].key,
                    RefusalBox::Failure);
@@ -81,6 +57,7 @@ public:
         const std::optional<int> value = TryStrToInt(text);
         if (!value)
             Refuse(NotWholeMessage(fields_[i].caption, text), fields_[i].key, RefusalBox::Failure);
+        out_.inputs.at(i) = *value;
         return *value;
     }
     std::string_view Text(std::size_t i) const {
@@ -91,6 +68,7 @@ public:
 private:
     const Request &request_;
     std::span<const Field> fields_;
+    Outcome &out_;
 };
 
 // Each warning through the confirmer; No ends the calculation.
@@ -134,11 +112,11 @@ std::string RectifierHeaderOf(const Request &request, const Outcome &out,
         echo.E = out.rectifier.E;
     echo.A = out.rectifier.A;
     echo.P = out.rectifier.P;
-    RectifierPage page = RectifierPage::Inductive;
+    RectifierKind page = RectifierKind::Inductive;
     if (request.calculation == Calculation::Capacitive)
-        page = RectifierPage::Capacitive;
+        page = RectifierKind::Capacitive;
     if (request.calculation == Calculation::RectForm) {
-        page = RectifierPage::RectForm;
+        page = RectifierKind::RectForm;
         echo.Q = out.dutyRatio;
     }
     const std::string title = RectifierTitle(page, RectFormInductive(request.reaction));
@@ -146,7 +124,7 @@ std::string RectifierHeaderOf(const Request &request, const Outcome &out,
 }
 
 void CalculateInductive(const Request &request, Confirmer &confirmer, Detail detail, Outcome &out) {
-    const Reader read(request);
+    const Reader read(request, out);
     std::optional<int> wholeE;
     ReadRectifier(read, confirmer, out, wholeE);
     if (InductiveAsksRipple(request.scheme, out.rectifier.P))
@@ -163,7 +141,7 @@ void CalculateInductive(const Request &request, Confirmer &confirmer, Detail det
 
 void CalculateCapacitive(const Request &request, Confirmer &confirmer, Detail detail,
                          Outcome &out) {
-    const Reader read(request);
+    const Reader read(request, out);
     std::optional<int> wholeE;
     ReadRectifier(read, confirmer, out, wholeE);
     if (CapacitiveAsksRipple(request.scheme, out.rectifier.P))
@@ -179,7 +157,7 @@ void CalculateCapacitive(const Request &request, Confirmer &confirmer, Detail de
 }
 
 void CalculateRectForm(const Request &request, Confirmer &confirmer, Detail detail, Outcome &out) {
-    const Reader read(request);
+    const Reader read(request, out);
     // The duty ratio is converted before anything else is read.
     out.dutyRatio = read.Real(kQ);
     std::optional<int> wholeE;
@@ -199,7 +177,7 @@ void CalculateRectForm(const Request &request, Confirmer &confirmer, Detail deta
 }
 
 void CalculateStabilizer(const Request &request, Detail detail, Outcome &out) {
-    const Reader read(request);
+    const Reader read(request, out);
     // ReadStabilizerInput: the first text that does not convert ends the click.
     StabilizerInput &in = out.stabilizer;
     in.E2 = read.Real(kE2);
@@ -245,66 +223,6 @@ void CalculateStabilizer(const Request &request, Detail detail, Outcome &out) {
     out.internals = std::move(c);
 }
 
-// A warning as a note of one line: without its closing question.
-std::string NoteOf(std::string_view warning) {
-    constexpr std::string_view question = "Продолжить?";
-    if (warning.ends_with(question))
-        warning.remove_suffix(question.size());
-    std::string note;
-    for (const char c : warning) {
-        if (c == '\n' || c == '\r') {
-            if (!note.empty() && note.back() != ' ')
-                note += ' ';
-        } else {
-            note += c;
-        }
-    }
-    while (!note.empty() && note.back() == ' ')
-        note.pop_back();
-    return note;
-}
-
-std::string JoinNotes(const std::vector<std::string_view> &warnings) {
-    std::string notes;
-    for (const std::string_view warning : warnings) {
-        if (!notes.empty())
-            notes += ' ';
-        notes += NoteOf(warning);
-    }
-    return notes;
-}
-
-// A refusal of a range end, in the words of the field refusals.
-std::optional<double> RangeEnd(const Request &request, const Field &field, std::string_view what,
-                               std::string_view text, std::string &refusal) {
-    if (field.whole) {
-        if (const std::optional<int> value = TryStrToInt(text))
-            return *value;
-        refusal = NotWholeMessage(what, text);
-        return std::nullopt;
-    }
-    try {
-        return StrToFloat(text, request.separator);
-    } catch (const ConvertError &) {
-        refusal = NotANumberMessage(what, text);
-        return std::nullopt;
-    }
-}
-
-void AppendCsvCell(std::string &line, std::string_view cell) {
-    if (cell.find_first_of(",\"\r\n") == std::string_view::npos) {
-        line += cell;
-        return;
-    }
-    line += '"';
-    for (const char c : cell) {
-        if (c == '"')
-            line += '"';
-        line += c;
-    }
-    line += '"';
-}
-
 } // namespace
 
 std::string_view CalculationName(Calculation c) {
@@ -340,27 +258,6 @@ std::string_view CalculationTitle(Calculation c) {
         return "Стабилизатор напряжения";
     }
     return {};
-}
-
-std::span<const Field> Fields(Calculation c) {
-    switch (c) {
-    case Calculation::Inductive:
-    case Calculation::Capacitive:
-        return kRectifierFields;
-    case Calculation::RectForm:
-        return kRectFormFields;
-    case Calculation::Stabilizer:
-        return kStabilizerFields;
-    }
-    return {};
-}
-
-std::optional<std::size_t> FieldIndex(Calculation c, std::string_view key) {
-    const std::span<const Field> fields = Fields(c);
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        if (fields[i].key == key)
-            return i;
-    return std::nullopt;
 }
 
 Request DefaultRequest(Calculation c) {
@@ -414,37 +311,8 @@ std::optional<double> Outcome::Value(std::string_view key) const {
 }
 
 std::optional<double> Outcome::Input(std::string_view key) const {
-    if (calculation == Calculation::Stabilizer) {
-        const StabilizerInput &in = stabilizer;
-        if (key == "E2")
-            return in.E2;
-        if (key == "E1")
-            return in.E1;
-        if (key == "F")
-            return in.F;
-        if (key == "UP")
-            return in.UP;
-        if (key == "YM")
-            return in.YM;
-        if (key == "Y0")
-            return in.Y0;
-        if (key == "A")
-            return in.A;
-        return std::nullopt;
-    }
-    const RectifierInput &in = rectifier;
-    if (key == "U")
-        return in.U;
-    if (key == "F")
-        return in.F;
-    if (key == "E")
-        return in.E;
-    if (key == "A")
-        return in.A;
-    if (key == "P")
-        return in.P;
-    if (key == "Q" && calculation == Calculation::RectForm)
-        return dutyRatio;
+    if (const std::optional<std::size_t> index = FieldIndex(calculation, key))
+        return inputs.at(*index);
     return std::nullopt;
 }
 
@@ -515,176 +383,4 @@ std::vector<Quantity> Columns(const Request &request) {
     }
     }
     return QuantitiesOf(items);
-}
-
-namespace {
-
-// The point a fraction `t` of the way from `from` to `to` in a geometric
-// progression. Where the ratio of the ends is beyond a double (1e-200 to 1e200)
-// the step is taken in logarithms, so that every point is the finite number it is.
-double GeometricPoint(double from, double to, double t) {
-    const double ratio = to / from;
-    if (std::isfinite(ratio) && ratio != 0)
-        return from * std::pow(ratio, t);
-    return std::exp(std::log(from) + (std::log(to) - std::log(from)) * t);
-}
-
-} // namespace
-
-SweepPlan PlanSweep(const Request &request, std::string_view fieldKey, std::string_view fromText,
-                    std::string_view toText, std::string_view pointsText, bool log) {
-    SweepPlan plan;
-    const std::optional<std::size_t> index = FieldIndex(request.calculation, fieldKey);
-    if (!index) {
-        plan.refusal = "У этого расчёта нет поля «" + std::string(fieldKey) + "».";
-        return plan;
-    }
-    plan.field = *index;
-    const Field &field = Fields(request.calculation)[*index];
-    const std::optional<double> from =
-        RangeEnd(request, field, "Начало диапазона", fromText, plan.refusal);
-    if (!from)
-        return plan;
-    const std::optional<double> to =
-        RangeEnd(request, field, "Конец диапазона", toText, plan.refusal);
-    if (!to)
-        return plan;
-    const std::optional<int> points = TryStrToInt(pointsText);
-    if (!points) {
-        plan.refusal = NotWholeMessage("Число точек", pointsText);
-        return plan;
-    }
-    if (*points < 2 || *points > kSweepMaxPoints) {
-        plan.refusal = "Число точек должно быть от 2 до 100 000.";
-        return plan;
-    }
-    if (*from == *to) {
-        plan.refusal = "Начало и конец диапазона совпадают.";
-        return plan;
-    }
-    if (log && (*from <= 0 || *to <= 0)) {
-        plan.refusal = "При логарифмическом шаге начало и конец диапазона должны быть больше нуля.";
-        return plan;
-    }
-
-    const auto n = static_cast<std::size_t>(*points);
-    plan.values.reserve(n);
-    bool rounded = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double t = static_cast<double>(i) / static_cast<double>(n - 1);
-        double x = log ? GeometricPoint(*from, *to, t) : *from + (*to - *from) * t;
-        // The ends exactly as typed, whatever the rounding of the steps.
-        if (i == 0)
-            x = *from;
-        if (i + 1 == n)
-            x = *to;
-        if (field.whole) {
-            const double whole = std::round(x);
-            rounded = rounded || whole != x;
-            x = whole;
-            if (!plan.values.empty() && plan.values.back() == x)
-                continue;
-        }
-        if (!std::isfinite(x)) {
-            plan.values.clear();
-            plan.refusal = "Диапазон слишком широк: точки не являются конечными числами.";
-            return plan;
-        }
-        plan.values.push_back(x);
-    }
-    if (rounded) {
-        plan.notice = std::string(field.caption) + " — целое число: точки округлены до целых";
-        if (plan.values.size() < n)
-            plan.notice += ", повторы отброшены, точек " + std::to_string(plan.values.size());
-        plan.notice += '.';
-    }
-    return plan;
-}
-
-SweepTable Sweep(const Request &request, const SweepPlan &plan, bool confirmWarnings,
-                 const std::function<bool(std::size_t)> &progress) {
-    SweepTable table;
-    table.field = Fields(request.calculation)[plan.field];
-    table.columns = Columns(request);
-    table.points.reserve(plan.values.size());
-    ConfirmAll yes;
-    ConfirmNone no;
-    Confirmer &confirmer = confirmWarnings ? static_cast<Confirmer &>(yes) : no;
-    Request point = request;
-    point.texts.resize(Fields(request.calculation).size());
-    constexpr std::size_t kProgressEvery = 256;
-    for (std::size_t i = 0; i < plan.values.size(); ++i) {
-        if (progress && i % kProgressEvery == 0 && !progress(i)) {
-            table.stopped = true;
-            break;
-        }
-        const double x = plan.values[i];
-        point.texts[plan.field] = ShortestText(x);
-        const Outcome out = Calculate(point, confirmer, Detail::Values);
-        SweepPoint &p = table.points.emplace_back();
-        p.input = x;
-        p.verdict = out.verdict;
-        p.warnings = out.warnings;
-        if (out.Done()) {
-            p.values.reserve(out.quantities.size());
-            for (const Quantity &q : out.quantities)
-                p.values.push_back(q.value);
-            p.note = JoinNotes(out.warnings);
-        } else if (out.verdict == Verdict::Declined) {
-            p.note = "Требует подтверждения: " + NoteOf(out.message);
-        } else {
-            p.note = NoteOf(out.message);
-        }
-    }
-    if (progress && !table.stopped)
-        progress(table.points.size());
-    return table;
-}
-
-namespace {
-
-// ShortestText appended in place: a long sweep writes hundreds of thousands of
-// numbers, and a string of its own for each costs more than the conversion.
-void AppendShortest(std::string &text, double value) {
-    std::array<char, 32> buffer;
-    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    (void)ec; // 32 characters hold the shortest form of every double
-    text.append(buffer.data(), end);
-}
-
-} // namespace
-
-std::string ShortestText(double value) {
-    std::string text;
-    AppendShortest(text, value);
-    return text;
-}
-
-std::string SweepCsv(const SweepTable &table) {
-    std::string csv;
-    std::string caption(table.field.caption);
-    if (!table.field.unit.empty()) {
-        caption += ", ";
-        caption += table.field.unit;
-    }
-    AppendCsvCell(csv, caption);
-    for (const Quantity &column : table.columns) {
-        csv += ',';
-        AppendCsvCell(csv, column.label);
-    }
-    csv += ",Примечание\r\n";
-    // About 20 characters a cell at full precision.
-    csv.reserve(csv.size() + table.points.size() * (table.columns.size() + 2) * 20);
-    for (const SweepPoint &p : table.points) {
-        AppendShortest(csv, p.input);
-        for (std::size_t c = 0; c < table.columns.size(); ++c) {
-            csv += ',';
-            if (c < p.values.size())
-                AppendShortest(csv, p.values[c]);
-        }
-        csv += ',';
-        AppendCsvCell(csv, p.note);
-        csv += "\r\n";
-    }
-    return csv;
 }

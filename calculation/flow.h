@@ -4,6 +4,7 @@
 // Field texts and list selections in, one outcome out. Plain C++, no Qt.
 #pragma once
 
+#include "calculation/fields.h"
 #include "rectifier/capacitive.h"
 #include "rectifier/inductive.h"
 #include "rectifier/rectform.h"
@@ -14,7 +15,6 @@
 
 #include <array>
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,35 +22,12 @@
 #include <variant>
 #include <vector>
 
-// The four calculations, in the order of the window's pages and sub-pages.
-enum class Calculation { Inductive, Capacitive, RectForm, Stabilizer };
-
-inline constexpr std::array<Calculation, 4> kCalculations = {
-    Calculation::Inductive, Calculation::Capacitive, Calculation::RectForm,
-    Calculation::Stabilizer};
-
 // The command line's name of a calculation: "inductive", "capacitive", "rectform",
 // "stabilizer".
 std::string_view CalculationName(Calculation c);
 std::optional<Calculation> CalculationNamed(std::string_view name);
 // A Russian title for lists: «Выпрямитель с индуктивной нагрузкой» ...
 std::string_view CalculationTitle(Calculation c);
-
-// An input field of a calculation as the window shows it.
-struct Field {
-    std::string_view key;     // the symbol: "U", "F", "E", "A", "P", "Q"; "E2", "E1", ...
-    std::string_view caption; // the window's caption: "Выпрямленный ток"
-    std::string_view unit;    // the window's unit label: "А"; empty when it has none
-    bool whole = false;       // converted as a whole number (the frequencies)
-    std::string_view initial; // the window's initial text: "0,03"
-};
-
-// The fields in the page's order (top to bottom): U F E A P for the rectifiers,
-// then Q (the duty ratio) for the rectangular supply; E2 E1 F UP YM Y0 A for the
-// stabilizer.
-std::span<const Field> Fields(Calculation c);
-// The index of the field with that key, if the calculation has one.
-std::optional<std::size_t> FieldIndex(Calculation c, std::string_view key);
 
 // What a user has set up for one calculation: the texts as typed and the lists.
 struct Request {
@@ -128,6 +105,8 @@ struct Outcome {
     RectifierInput rectifier;
     double dutyRatio = 0; // RectForm
     StabilizerInput stabilizer;
+    // Every field as read, in the order of Fields(calculation); 0 until read.
+    std::array<double, kMaxFields> inputs{};
     Internals internals;
 
     bool Done() const { return verdict == Verdict::Done; }
@@ -150,54 +129,3 @@ Outcome Calculate(const Request &request, Confirmer &confirmer, Detail detail = 
 // The printed values of the request's scheme or type, in report order, with their
 // labels and decimals and no values: the columns of a sweep.
 std::vector<Quantity> Columns(const Request &request);
-
-// ---- Sweeps -------------------------------------------------------------------
-
-inline constexpr int kSweepMaxPoints = 100000;
-
-// The values of a sweep, or why the range is refused.
-struct SweepPlan {
-    std::size_t field = 0;      // index in Fields(calculation)
-    std::vector<double> values; // the input at each point, in order
-    std::string notice;         // said to the user beside the sweep (e.g. rounding), or empty
-    std::string refusal;        // non-empty: the range is refused, `values` is empty
-};
-
-// Plans a sweep of field `fieldKey` from `fromText` to `toText` (converted as the
-// field's texts are, with the request's separator) over `pointsText` points (2 to
-// kSweepMaxPoints), linearly or, with `log`, geometrically (both ends > 0).
-// A whole-number field takes whole ends and rounds the points between, dropping
-// repeats, and says so in `notice`.
-SweepPlan PlanSweep(const Request &request, std::string_view fieldKey, std::string_view fromText,
-                    std::string_view toText, std::string_view pointsText, bool log);
-
-struct SweepPoint {
-    double input = 0;
-    Verdict verdict = Verdict::Refused;
-    std::vector<double> values; // one per column when Done, else empty
-    std::vector<std::string_view> warnings;
-    std::string note; // the confirmed warnings, the declined warning or the refusal
-};
-
-struct SweepTable {
-    Field field;                   // the swept field
-    std::vector<Quantity> columns; // as Columns(request)
-    std::vector<SweepPoint> points;
-    bool stopped = false; // `progress` asked to stop; `points` holds those done
-};
-
-// Computes every point of the plan; each point is the request with the swept
-// field's text set to the point's value. Warnings are never asked: with
-// `confirmWarnings` they are taken as confirmed and noted, without it a point that
-// raises one is Declined. `progress`, when given, is called now and then with the
-// number of points done; returning false stops the sweep.
-SweepTable Sweep(const Request &request, const SweepPlan &plan, bool confirmWarnings,
-                 const std::function<bool(std::size_t)> &progress = {});
-
-// The shortest text that reads back as the same double, with a point.
-std::string ShortestText(double value);
-
-// The table as CSV (RFC 4180: comma-separated, CR LF, quoted where needed, UTF-8):
-// the swept field's caption with its unit, each column's label, «Примечание»; then a
-// row per point at full precision, a refused or declined point with empty cells.
-std::string SweepCsv(const SweepTable &table);

@@ -16,13 +16,13 @@ std::string FooterLabel(std::string_view label) {
 
 } // namespace
 
-std::string RectifierTitle(RectifierPage page, bool inductiveReaction) {
+std::string RectifierTitle(RectifierKind page, bool inductiveReaction) {
     switch (page) {
-    case RectifierPage::Inductive:
+    case RectifierKind::Inductive:
         return "ИНДУКТИВНОЙ НАГРУЗКОЙ";
-    case RectifierPage::Capacitive:
+    case RectifierKind::Capacitive:
         return "ЕМКОСТНОЙ НАГРУЗКОЙ";
-    case RectifierPage::RectForm:
+    case RectifierKind::RectForm:
         break;
     }
     std::string title = inductiveReaction ? "ИНДУКТИВНОЙ НАГРУЗКОЙ" : "ЕМКОСТНОЙ НАГРУЗКОЙ";

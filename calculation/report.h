@@ -9,7 +9,7 @@
 #include <variant>
 
 // The sub-page of the rectifier page a calculation was made on.
-enum class RectifierPage { Inductive, Capacitive, RectForm };
+enum class RectifierKind { Inductive, Capacitive, RectForm };
 
 // The rectifier inputs as echoed in the header, converted afresh from the fields.
 struct RectifierEcho {
@@ -34,7 +34,7 @@ struct StabilizerEcho {
 
 // The kind of rectifier named in the title: "ИНДУКТИВНОЙ НАГРУЗКОЙ" or "ЕМКОСТНОЙ
 // НАГРУЗКОЙ", and the second title line on the rectangular-supply page.
-std::string RectifierTitle(RectifierPage page, bool inductiveReaction);
+std::string RectifierTitle(RectifierKind page, bool inductiveReaction);
 
 std::string RectifierHeader(std::string_view title, std::string_view scheme,
                             const RectifierEcho &echo);

@@ -2,6 +2,7 @@
 #include "cli/command_line.h"
 
 #include "calculation/report.h"
+#include "calculation/sweep.h"
 #include "cli/json_report.h"
 #include "cli/names.h"
 #include "design/design_request.h"
@@ -474,59 +475,6 @@ CommandLineResult Calculate(const Invocation &in) {
     return result;
 }
 
-// The points are independent: a long sweep is cut into runs of consecutive points,
-// each computed and written as CSV on a thread of its own, and the texts are joined
-// in order without their repeated header. Writing full-precision numbers costs more
-// than computing them, so both go in parallel.
-constexpr std::size_t kPointsPerPart = 512;
-constexpr unsigned kMaxParts = 16;
-
-// The processors this process may run on (taskset, cgroups), not all of the machine's.
-unsigned UsableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
-std::vector<std::string> SweepInParts(const Request &request, const SweepPlan &plan, bool yes) {
-    const std::size_t points = plan.values.size();
-    const unsigned cores = UsableCores();
-    const std::size_t parts =
-        std::clamp<std::size_t>(points / kPointsPerPart, 1, std::min(cores, kMaxParts));
-    if (parts == 1)
-        return {SweepCsv(Sweep(request, plan, yes))};
-
-    // Every part but the first without the header row.
-    const std::size_t header =
-        SweepCsv(Sweep(request, SweepPlan{plan.field, {}, {}, {}}, yes)).size();
-    std::vector<std::string> texts(parts);
-    std::vector<std::exception_ptr> errors(parts);
-    {
-        std::vector<std::jthread> threads;
-        for (std::size_t i = 0; i < parts; ++i) {
-            SweepPlan part = plan;
-            part.values.assign(
-                plan.values.begin() + static_cast<std::ptrdiff_t>(i * points / parts),
-                plan.values.begin() + static_cast<std::ptrdiff_t>((i + 1) * points / parts));
-            threads.emplace_back([&, i, part = std::move(part)] {
-                try {
-                    texts[i] = SweepCsv(Sweep(request, part, yes));
-                    if (i > 0)
-                        texts[i].erase(0, header);
-                } catch (...) {
-                    errors[i] = std::current_exception();
-                }
-            });
-        }
-    }
-    for (const std::exception_ptr &error : errors)
-        if (error)
-            std::rethrow_exception(error);
-    return texts;
-}
-
 CommandLineResult Sweep(const Invocation &in) {
     CommandLineResult result;
     const SweepArguments &sweep = *in.sweep;
@@ -539,7 +487,8 @@ CommandLineResult Sweep(const Invocation &in) {
     }
     if (!plan.notice.empty())
         result.err = WithLineFeeds(plan.notice) + '\n';
-    result.out = SweepInParts(in.request, plan, in.yes);
+    // Computed and written on the usable cores, the parts printed in order.
+    result.out = SweepCsvInParts(SweepOnCores(in.request, plan, in.yes));
     return result;
 }
 

@@ -44,31 +44,6 @@ using Json = nlohmann::json;
 constexpr std::array<const char *, 2> kPages = {"rectifier", "stabilizer"};
 constexpr std::array<const char *, 3> kKinds = {"inductive", "capacitive", "rectform"};
 
-struct TextField {
-    const char *key;
-    std::string DesignRectifierTexts::*rectifier;
-    std::string DesignStabilizerTexts::*stabilizer;
-};
-
-constexpr std::array<TextField, 6> kRectifierFields = {{
-    {"U", &DesignRectifierTexts::U, nullptr},
-    {"F", &DesignRectifierTexts::F, nullptr},
-    {"E", &DesignRectifierTexts::E, nullptr},
-    {"A", &DesignRectifierTexts::A, nullptr},
-    {"P", &DesignRectifierTexts::P, nullptr},
-    {"Q", &DesignRectifierTexts::Q, nullptr},
-}};
-
-constexpr std::array<TextField, 7> kStabilizerFields = {{
-    {"E2", nullptr, &DesignStabilizerTexts::E2},
-    {"E1", nullptr, &DesignStabilizerTexts::E1},
-    {"F", nullptr, &DesignStabilizerTexts::F},
-    {"UP", nullptr, &DesignStabilizerTexts::UP},
-    {"YM", nullptr, &DesignStabilizerTexts::YM},
-    {"Y0", nullptr, &DesignStabilizerTexts::Y0},
-    {"A", nullptr, &DesignStabilizerTexts::A},
-}};
-
 [[noreturn]] void Refuse(const std::string &what) {
     throw DesignError(what);
 }
@@ -181,15 +156,59 @@ std::string OpenReason(int error) {
     }
 }
 
+// A field's key as the file writes it.
+std::string Key(const Field &field) {
+    return std::string(field.key);
+}
+
+// Where each field's text lives in the design: the keys of the catalogue.
+struct TextSlot {
+    std::string_view key;
+    std::string DesignRectifierTexts::*rectifier;
+    std::string DesignStabilizerTexts::*stabilizer;
+};
+
+constexpr std::array<TextSlot, 13> kTextSlots = {{
+    {"U", &DesignRectifierTexts::U, nullptr},
+    {"F", &DesignRectifierTexts::F, nullptr},
+    {"E", &DesignRectifierTexts::E, nullptr},
+    {"A", &DesignRectifierTexts::A, nullptr},
+    {"P", &DesignRectifierTexts::P, nullptr},
+    {"Q", &DesignRectifierTexts::Q, nullptr},
+    {"E2", nullptr, &DesignStabilizerTexts::E2},
+    {"E1", nullptr, &DesignStabilizerTexts::E1},
+    {"F", nullptr, &DesignStabilizerTexts::F},
+    {"UP", nullptr, &DesignStabilizerTexts::UP},
+    {"YM", nullptr, &DesignStabilizerTexts::YM},
+    {"Y0", nullptr, &DesignStabilizerTexts::Y0},
+    {"A", nullptr, &DesignStabilizerTexts::A},
+}};
+
 } // namespace
+
+std::string *DesignText(Design &design, Calculation c, std::string_view key) {
+    for (const TextSlot &slot : kTextSlots) {
+        if (slot.key != key)
+            continue;
+        if (c == Calculation::Stabilizer && slot.stabilizer)
+            return &(design.stabilizer.*slot.stabilizer);
+        if (c != Calculation::Stabilizer && slot.rectifier)
+            return &(design.rectifier.*slot.rectifier);
+    }
+    return nullptr;
+}
+
+const std::string *DesignText(const Design &design, Calculation c, std::string_view key) {
+    return DesignText(const_cast<Design &>(design), c, key);
+}
 
 std::string DesignJson(const Design &d) {
     Json rectifierFields = Json::object();
-    for (const TextField &f : kRectifierFields)
-        rectifierFields[f.key] = d.rectifier.*f.rectifier;
+    for (const Field &f : PageFields(Calculation::RectForm))
+        rectifierFields[Key(f)] = *DesignText(d, Calculation::RectForm, f.key);
     Json stabilizerFields = Json::object();
-    for (const TextField &f : kStabilizerFields)
-        stabilizerFields[f.key] = d.stabilizer.*f.stabilizer;
+    for (const Field &f : PageFields(Calculation::Stabilizer))
+        stabilizerFields[Key(f)] = *DesignText(d, Calculation::Stabilizer, f.key);
 
     const Json rectifier = {
         {"kind", kKinds.at(std::size_t(d.rectifierKind))},
@@ -249,8 +268,8 @@ Design ParseDesign(std::string_view json) {
     const Reader rectifier = top.Object("rectifier");
     d.rectifierKind = rectifier.Name("kind", kKinds);
     const Reader rectifierFields = rectifier.Object("fields");
-    for (const TextField &f : kRectifierFields)
-        d.rectifier.*f.rectifier = rectifierFields.String(f.key);
+    for (const Field &f : PageFields(Calculation::RectForm))
+        *DesignText(d, Calculation::RectForm, f.key) = rectifierFields.String(Key(f).c_str());
     d.inductiveScheme = rectifier.Index("inductiveScheme", kInductiveSchemes.size());
     d.capacitiveScheme = rectifier.Index("capacitiveScheme", kCapacitiveSchemes.size());
     d.reaction = rectifier.Index("reaction", kRectFormReactions.size());
@@ -260,8 +279,8 @@ Design ParseDesign(std::string_view json) {
 
     const Reader stabilizer = top.Object("stabilizer");
     const Reader stabilizerFields = stabilizer.Object("fields");
-    for (const TextField &f : kStabilizerFields)
-        d.stabilizer.*f.stabilizer = stabilizerFields.String(f.key);
+    for (const Field &f : PageFields(Calculation::Stabilizer))
+        *DesignText(d, Calculation::Stabilizer, f.key) = stabilizerFields.String(Key(f).c_str());
     d.stabilizerType = stabilizer.Index("type", kStabilizerTypes.size());
     d.stabilizerWithInputs = stabilizer.Bool("withInputs");
 

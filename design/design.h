@@ -5,6 +5,8 @@
 // reads them without any Qt library.
 #pragma once
 
+#include "calculation/fields.h"
+
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -44,6 +46,11 @@ struct Design {
 
     bool operator==(const Design &) const = default;
 };
+
+// The text of the field `key` (a key of PageFields(c)) on the page of calculation
+// `c`; nullptr when that page has no such field.
+std::string *DesignText(Design &design, Calculation c, std::string_view key);
+const std::string *DesignText(const Design &design, Calculation c, std::string_view key);
 
 inline constexpr char kDesignFormat[] = "timbral-design";
 inline constexpr int kDesignVersion = 1;

@@ -9,6 +9,23 @@
 
 namespace {
 
+// The enums walk the pages' fields in the catalogue's order.
+static_assert(kRectifierPageFields.size() == kRectifierFieldCount);
+static_assert(kStabilizerPageFields.size() == kStabilizerFieldCount);
+static_assert(kRectifierPageFields[Index(RectifierField::U)].key == "U" &&
+              kRectifierPageFields[Index(RectifierField::F)].key == "F" &&
+              kRectifierPageFields[Index(RectifierField::E)].key == "E" &&
+              kRectifierPageFields[Index(RectifierField::A)].key == "A" &&
+              kRectifierPageFields[Index(RectifierField::P)].key == "P" &&
+              kRectifierPageFields[Index(RectifierField::Q)].key == "Q");
+static_assert(kStabilizerPageFields[Index(StabilizerField::E2)].key == "E2" &&
+              kStabilizerPageFields[Index(StabilizerField::E1)].key == "E1" &&
+              kStabilizerPageFields[Index(StabilizerField::F)].key == "F" &&
+              kStabilizerPageFields[Index(StabilizerField::UP)].key == "UP" &&
+              kStabilizerPageFields[Index(StabilizerField::YM)].key == "YM" &&
+              kStabilizerPageFields[Index(StabilizerField::Y0)].key == "Y0" &&
+              kStabilizerPageFields[Index(StabilizerField::A)].key == "A");
+
 constexpr std::string_view kEmpty = "Поле пусто: расчёт не начнётся.";
 constexpr std::string_view kNotNumber = "Это не число: расчёт его не примет.";
 constexpr std::string_view kNotWhole = "Нужно целое число, без дробной части.";
@@ -170,5 +187,30 @@ StabilizerHints HintStabilizerFields(const StabilizerTexts &texts, StabilizerTyp
         Add(hint(StabilizerField::YM), HintLevel::Suspicious, kMinimumAboveNominal);
     if (A && *A > 1)
         Add(hint(StabilizerField::A), HintLevel::Suspicious, kRatioAboveOne);
+    return hints;
+}
+
+std::vector<FieldHint> HintRequest(const Request &request) {
+    const std::size_t count = Fields(request.calculation).size();
+    const auto text = [&](std::size_t i) {
+        return i < request.texts.size() ? std::string_view(request.texts[i]) : std::string_view();
+    };
+    std::vector<FieldHint> hints;
+    if (request.calculation == Calculation::Stabilizer) {
+        StabilizerTexts texts;
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            texts[i] = text(i);
+        const StabilizerHints all = HintStabilizerFields(texts, request.type, request.separator);
+        hints.assign(all.begin(), all.end());
+    } else {
+        // A rectifier without the duty ratio takes its initial text, so that the
+        // five shared fields are hinted alike on every sub-page.
+        RectifierTexts texts;
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            texts[i] = i < count ? text(i) : kRectifierPageFields[i].initial;
+        const RectifierHints all = HintRectifierFields(texts, request.separator);
+        hints.assign(all.begin(), all.end());
+    }
+    hints.resize(count);
     return hints;
 }

@@ -5,12 +5,14 @@
 // so that the command line can give the same hints as the window.
 #pragma once
 
+#include "calculation/flow.h"
 #include "stabilizer/stabilizer_input.h"
 
 #include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class HintLevel {
     None,       // nothing to say
@@ -49,3 +51,7 @@ constexpr std::size_t Index(RectifierField field) {
 constexpr std::size_t Index(StabilizerField field) {
     return static_cast<std::size_t>(field);
 }
+
+// One hint per field of the request's calculation, in the order of
+// Fields(request.calculation), with its texts, type and separator.
+std::vector<FieldHint> HintRequest(const Request &request);

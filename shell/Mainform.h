@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The one window of the program: every input, list, button and report memo, and
-// every handler.
+// The window of the program, a frame over its pages: the page tabs, the tool row,
+// the footer fields, «Печать», «Выход», and the routing of shortcuts. The
+// calculation pages are panels of their own (RectifierPage, StabilizerPage,
+// SweepPage).
 #pragma once
 
 #include "calculation/flow.h"
@@ -11,7 +13,10 @@
 #include <optional>
 #include <vector>
 
+class CalculationPage;
 class HelpWindow;
+class RectifierPage;
+class StabilizerPage;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -33,10 +38,10 @@ public:
     ~TApp() override;
 
     // The four report texts (CR LF line ends), empty until the first calculation.
-    const QString &ResultRectifier() const { return resultRectifier; }
-    const QString &HeaderRectifier() const { return headerRectifier; }
-    const QString &ResultStabilizer() const { return resultStabilizer; }
-    const QString &HeaderStabilizer() const { return headerStabilizer; }
+    const QString &ResultRectifier() const;
+    const QString &HeaderRectifier() const;
+    const QString &ResultStabilizer() const;
+    const QString &HeaderStabilizer() const;
 
     // A calculation's texts and selections as they stand on its page.
     Request CurrentRequest(Calculation c) const;
@@ -46,16 +51,9 @@ public:
     const Outcome *LastRectifierOutcome() const;
     const Outcome *LastStabilizerOutcome() const;
 
-    // Handlers. Each takes the control that raised its event; the memo refreshes
-    // double as plain operations that the calculations call with no sender.
+    // Handlers of the frame. Each takes the control that raised its event; the
+    // pages' own (btnInductiveClick ...) are theirs.
     void FormCreate(QObject *Sender);
-    void btnInductiveClick(QObject *Sender);
-    void btnCapacityClick(QObject *Sender);
-    void comboReactionChange(QObject *Sender);
-    void btnRFClick(QObject *Sender);
-    void btnStabilizerClick(QObject *Sender);
-    void checkInputRectifierClick(QObject *Sender);
-    void checkInputStabilizerClick(QObject *Sender);
     void btnPrintClick(QObject *Sender);
     void btnExitClick(QObject *Sender);
     // The tool row: the report as a file, its print preview, design files.
@@ -85,8 +83,6 @@ protected:
 
 private:
     void BuildWindow();
-    void BuildRectifierPage(QWidget *page);
-    void BuildStabilizerPage(QWidget *page);
     void SetTabOrder();
     // The order in which Tab walks the controls, over every page.
     std::vector<QWidget *> TabChain() const;
@@ -101,18 +97,15 @@ private:
     void ShowAbout();
     // The «РАСЧЁТ» button of the sub-page in view.
     QPushButton *CalcButtonInView() const;
-    // Repaints the frames and tooltips of the hints of both pages.
-    void UpdateHints();
     // Places the memos and the controls that follow their right and bottom edges.
     void PlaceGrowingControls();
     template <class Control, class Signal>
     void Wire(Control *control, Signal signal, void (TApp::*handler)(QObject *));
 
-    // The calculation's click: its request through the flow, warnings asked in
-    // question boxes, a refusal shown in its box, a done one handed over to its page.
-    void RunCalculation(Calculation c);
-    void RefreshMemo(QPlainTextEdit *memo, const QCheckBox *check, const QString &header,
-                     const QString &result);
+    // The page of a calculation.
+    CalculationPage *PageOf(Calculation c) const;
+    // The footer of a full report: customer, developer, today.
+    QString Footer() const;
     void BuildToolRow();
     // The memo of the page in front, with CR LF line ends.
     QString FrontMemoText() const;
@@ -120,18 +113,12 @@ private:
     void ShowNote(const QString &note);
     void Simulate(const Outcome *outcome);
 
-    QString resultRectifier;
-    QString headerRectifier;
-    QString resultStabilizer;
-    QString headerStabilizer;
-    std::optional<Outcome> lastRectifier;
-    std::optional<Outcome> lastStabilizer;
     SimulationWindow *simulationWindow = nullptr; // owned as a child window
 
     // Controls on the window itself, over the page control.
     QTabWidget *PageControl1 = nullptr;
-    QWidget *TabSheet1 = nullptr;
-    QWidget *TabSheet2 = nullptr;
+    RectifierPage *TabSheet1 = nullptr;
+    StabilizerPage *TabSheet2 = nullptr;
     QPushButton *btnExit = nullptr;
     QPushButton *btnPrint = nullptr;
     QLineEdit *editZakaz = nullptr;
@@ -152,44 +139,6 @@ private:
     QTimer *noteTimer = nullptr;
     // The third page: sweeps and plots, in a widget of its own.
     SweepPage *tabSweep = nullptr;
-
-    // Rectifier page.
-    QLineEdit *editU = nullptr;
-    QLineEdit *editF = nullptr;
-    QLineEdit *editE = nullptr;
-    QLineEdit *editA = nullptr;
-    QLineEdit *editP = nullptr;
-    QCheckBox *checkInputRectifier = nullptr;
-    QPlainTextEdit *memoRectifier = nullptr;
-    QTabWidget *PageControl2 = nullptr;
-    QWidget *tabInduc = nullptr;
-    QWidget *tabCapacity = nullptr;
-    QWidget *tabRectForm = nullptr;
-    QComboBox *comboScheme = nullptr;
-    QPushButton *btnInductive = nullptr;
-    QComboBox *comboSchemeC = nullptr;
-    QPushButton *btnCapacity = nullptr;
-    QComboBox *comboReaction = nullptr;
-    QComboBox *comboSchemeRF = nullptr;
-    QLineEdit *editSkvazhnost = nullptr;
-    QPushButton *btnRF = nullptr;
-    QPushButton *btnSimulate = nullptr;
-
-    // Stabilizer page.
-    QLineEdit *editS_E2 = nullptr;
-    QLineEdit *editS_E1 = nullptr;
-    QLineEdit *editS_F = nullptr;
-    QLineEdit *editS_UP = nullptr;
-    QLineEdit *editS_YM = nullptr;
-    QLineEdit *editS_Y0 = nullptr;
-    QLineEdit *editS_A = nullptr;
-    QCheckBox *checkInputStabilizer = nullptr;
-    QPlainTextEdit *memoStabilizer = nullptr;
-    QTabWidget *PageControl3 = nullptr;
-    QWidget *TabSheet3 = nullptr;
-    QComboBox *comboStabilizer = nullptr;
-    QPushButton *btnStabilizer = nullptr;
-    QPushButton *btnSimulateStabilizer = nullptr;
 };
 
 // The main window, while it exists.

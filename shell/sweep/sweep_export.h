@@ -3,7 +3,7 @@
 // on one PDF page.
 #pragma once
 
-#include "calculation/flow.h"
+#include "calculation/sweep.h"
 
 #include <QString>
 

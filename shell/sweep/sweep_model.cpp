@@ -50,7 +50,7 @@ QString SweepModel::ValueText(const SweepPoint &point, const Quantity &column, s
 }
 
 QString SweepModel::NoteText(const SweepPoint &point) {
-    QString note = QString::fromStdString(point.note);
+    QString note = QString::fromUtf8(point.note.data(), static_cast<qsizetype>(point.note.size()));
     // One line in a cell; the line breaks of the message boxes become blanks.
     note.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return note.simplified();
@@ -59,7 +59,9 @@ QString SweepModel::NoteText(const SweepPoint &point) {
 QString SweepModel::NoteTip(const SweepPoint &point) {
     // Rich text said as such, with the note escaped: a quoted field text is shown
     // as typed, never taken for markup.
-    return QStringLiteral("<p>") + QString::fromStdString(point.note).toHtmlEscaped() +
+    return QStringLiteral("<p>") +
+           QString::fromUtf8(point.note.data(), static_cast<qsizetype>(point.note.size()))
+               .toHtmlEscaped() +
            QStringLiteral("</p>");
 }
 

@@ -3,7 +3,7 @@
 // report's decimals, and the note.
 #pragma once
 
-#include "calculation/flow.h"
+#include "calculation/sweep.h"
 
 #include <QAbstractTableModel>
 

@@ -24,11 +24,16 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
 #include <QToolTip>
 #include <QtConcurrent/QtConcurrentRun>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -79,6 +84,14 @@ QLabel *Caption(const QString &text, QWidget *parent) {
 SweepPage::SweepPage(RequestSource requestSource, QWidget *owner, QWidget *parent)
     : QWidget(parent), source(std::move(requestSource)), dialogOwner(owner) {
     setObjectName(QStringLiteral("tabSweep"));
+#ifdef __GLIBC__
+    // A sweep of 100 000 points makes blocks of megabytes (the table's view, its
+    // header, the plot's series) that come and go with every sweep. With the C
+    // library's sliding threshold they land in its heaps, which fragment over the
+    // workers' arenas and grow sweep after sweep; from a megabyte up they go to the
+    // system and back, and the window's memory stays flat.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
     QFont pageFont(QStringLiteral("Arial"));
     pageFont.setPixelSize(12);
     setFont(pageFont);
@@ -91,15 +104,17 @@ SweepPage::SweepPage(RequestSource requestSource, QWidget *owner, QWidget *paren
         if (progress)
             progressSweep->setValue(static_cast<int>(progress->done.load()));
     });
-    connect(&watcher, &QFutureWatcher<SweepTable>::finished, this,
+    connect(&watcher, &QFutureWatcher<std::shared_ptr<SweepTable>>::finished, this,
             [this] { Guarded([this] { Finished(); }); });
     SetRunning(false);
 }
 
 SweepPage::~SweepPage() {
     // A sweep still running is stopped and waited for: it must not outlive the page.
-    if (progress)
+    if (progress) {
         progress->stop = true;
+        progress->cancel.request_stop();
+    }
     watcher.waitForFinished();
 }
 
@@ -178,7 +193,15 @@ void SweepPage::BuildControls() {
         "Рассчитать все точки и построить график; предупреждения записываются в примечание"));
     btnSweepStop = new QPushButton(QStringLiteral("Стоп"), controls);
     btnSweepStop->setObjectName(QStringLiteral("btnSweepStop"));
-    btnSweepStop->setShortcut(QKeySequence(Qt::Key_Escape));
+    // Esc stops at once: a button's own shortcut clicks it only after its pressed
+    // look has shown, a tenth of a second in which a sweep on every core may end.
+    // The shortcut belongs to the button, so it acts only while the button does.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), btnSweepStop);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, btnSweepStop, [this] {
+        if (btnSweepStop->isEnabled() && btnSweepStop->isVisible())
+            btnSweepStopClick();
+    });
     btnSweepStop->setToolTip(QStringLiteral("Остановить расчёт (Esc)"));
     btnSweepExport = new QPushButton(QStringLiteral("Экспорт…"), controls);
     btnSweepExport->setObjectName(QStringLiteral("btnSweepExport"));
@@ -486,23 +509,29 @@ void SweepPage::btnSweepClick() {
     // Warnings are taken as confirmed and noted per point: no box during a sweep.
     watcher.setFuture(
         QtConcurrent::run([request = std::move(request), plan = std::move(plan), state = progress] {
-            return Sweep(request, plan, true, [state](std::size_t done) {
-                state->done.store(done);
-                return !state->stop.load();
-            });
+            // On the usable cores; this thread only waits and tells the progress.
+            return std::make_shared<SweepTable>(SweepOnCores(
+                request, plan, true,
+                [state](std::size_t done) {
+                    state->done.store(done);
+                    return !state->stop.load();
+                },
+                0, state->cancel.get_token()));
         }));
 }
 
 void SweepPage::btnSweepStopClick() {
-    if (progress)
+    if (progress) {
         progress->stop = true;
+        progress->cancel.request_stop();
+    }
 }
 
 void SweepPage::Finished() {
     if (!pending)
         return;
     const std::unique_ptr<Pending> done = std::move(pending);
-    auto table = std::make_shared<SweepTable>(watcher.result());
+    std::shared_ptr<SweepTable> table = watcher.result();
     progress.reset();
 
     // The marker: the design as it stands on its page, the swept field included.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "calculation/flow.h"
+#include "calculation/sweep.h"
 #include "shell/sweep/sweep_plot.h"
 
 #include <QFutureWatcher>
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <stop_token>
 
 class CheckCombo;
 class QChartView;
@@ -62,6 +64,8 @@ private:
     struct Progress {
         std::atomic<std::size_t> done{0};
         std::atomic<bool> stop{false};
+        // Reaches the sweep's workers at once, between their blocks of points.
+        std::stop_source cancel;
     };
     // What a running sweep needs once it ends.
     struct Pending {
@@ -119,7 +123,8 @@ private:
 
     std::shared_ptr<Progress> progress;
     std::unique_ptr<Pending> pending;
-    QFutureWatcher<SweepTable> watcher;
+    // The table moves from the sweep to the page whole, never copied point by point.
+    QFutureWatcher<std::shared_ptr<SweepTable>> watcher;
     QTimer *progressTimer = nullptr;
 
     // The sweep shown: its table, spacing, design and marker.

@@ -72,7 +72,7 @@ std::pair<double, double> Padded(double low, double high) {
 
 std::vector<PlotPoint> PlotPoints(const SweepTable &table, std::size_t column, std::size_t limit) {
     std::vector<PlotPoint> out;
-    const std::vector<SweepPoint> &points = table.points;
+    const auto &points = table.points;
     const auto drawn = [&](const SweepPoint &p) {
         return PlotPoint{p.input, p.values[column],
                          p.warnings.empty() ? PlotPoint::State::Done : PlotPoint::State::Warned};
@@ -140,7 +140,7 @@ std::vector<std::vector<PlotPoint>> PlotRuns(const std::vector<PlotPoint> &point
 }
 
 std::optional<std::size_t> NearestPoint(const SweepTable &table, double x) {
-    const std::vector<SweepPoint> &points = table.points;
+    const auto &points = table.points;
     if (points.empty())
         return std::nullopt;
     // The inputs run one way, up or down.

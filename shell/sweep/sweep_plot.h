@@ -4,7 +4,7 @@
 // keeps every point; the plot thins a long sweep down to what a screen can show.
 #pragma once
 
-#include "calculation/flow.h"
+#include "calculation/sweep.h"
 
 #include <QList>
 #include <QPointF>

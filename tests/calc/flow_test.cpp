@@ -3,6 +3,7 @@
 // their field, the named values against the report, and sweeps.
 #include "calculation/field_text.h"
 #include "calculation/flow.h"
+#include "calculation/sweep.h"
 #include "tests/calc/report_values.h"
 
 #include <gtest/gtest.h>
