@@ -60,7 +60,8 @@ private slots:
         const QString typed = QStringLiteral("7,25%1").arg(index);
         edit->setText(typed);
         const Design design = app->GatherDesign();
-        const QJsonObject top = QJsonDocument::fromJson(QByteArray::fromStdString(DesignJson(design))).object();
+        const QJsonObject top =
+            QJsonDocument::fromJson(QByteArray::fromStdString(DesignJson(design))).object();
         const char *page = c == Calculation::Stabilizer ? "stabilizer" : "rectifier";
         QCOMPARE(top.value(QLatin1String(page))
                      .toObject()
