@@ -3,6 +3,7 @@
 
 #include "platform/save_file.h"
 #include "shell/pages.h"
+#include "shell/print/print_job.h"
 
 #include <QFileInfo>
 #include <QIODevice>
@@ -73,6 +74,28 @@ void SaveReport(const ReportTarget &target, const QString &text) {
         if (!painter.begin(&pdf))
             return false;
         DrawReport(painter, pdf, text);
+        return painter.end();
+    });
+}
+
+QString PrintSourcePathFor(const QString &chosen) {
+    if (QFileInfo(chosen).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
+        return chosen;
+    return chosen + QStringLiteral(".pdf");
+}
+
+void SavePrintSource(const QString &path, const PrintSource &printout) {
+    SaveFile(path, [&](QIODevice &file) {
+        QPdfWriter pdf(&file);
+        pdf.setResolution(kPdfResolution);
+        QPageLayout layout = ReportPdfLayout();
+        layout.setOrientation(printout.orientation);
+        pdf.setPageLayout(layout);
+        pdf.setCreator(QStringLiteral("Тимбрал"));
+        QPainter painter;
+        if (!painter.begin(&pdf))
+            return false;
+        printout.draw(painter, pdf);
         return painter.end();
     });
 }
