@@ -24,6 +24,9 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 # dpkg-shlibdeps, the validators of the desktop entry and the AppStream metainfo,
 # the PNG icons rendered from the SVG, the manual page's formatter and reader.
 PACKAGES += dpkg-dev desktop-file-utils appstream librsvg2-bin man-db groff-base
+# Debian's checker of the package, and the compiler of the MIME database that
+# reads the type of design files as the system will.
+PACKAGES += lintian shared-mime-info
 
 # Qt Charts for the plots of the page «Зависимости», Qt Svg for their SVG export
 # (Debian's Qt Charts CMake package needs the Qt OpenGL one, which it does not pull in).

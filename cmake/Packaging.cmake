@@ -28,11 +28,13 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
     if(GIT_FOUND AND _timbral_git EQUAL 0 AND _timbral_commit_time MATCHES "^[0-9]+$")
         set(ENV{SOURCE_DATE_EPOCH} "${_timbral_commit_time}")
         string(TIMESTAMP TIMBRAL_RELEASE_DATE "%Y-%m-%d" UTC)
+        string(TIMESTAMP TIMBRAL_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
         unset(ENV{SOURCE_DATE_EPOCH})
     endif()
 endif()
 if(NOT TIMBRAL_RELEASE_DATE)
     string(TIMESTAMP TIMBRAL_RELEASE_DATE "%Y-%m-%d" UTC)
+    string(TIMESTAMP TIMBRAL_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 endif()
 
 set(_timbral_data "${PROJECT_BINARY_DIR}/packaging")
@@ -76,6 +78,20 @@ else()
     message(STATUS "rsvg-convert not found: the PNG icons are left out of the installation")
 endif()
 
+# The package's changelog, as Debian keeps it for a package without a separate
+# Debian revision: /usr/share/doc/timbral/changelog.gz, compressed without a name or time.
+configure_file(packaging/changelog.in "${_timbral_data}/changelog" @ONLY)
+add_custom_command(OUTPUT "${_timbral_data}/changelog.gz"
+                   COMMAND gzip -9 -n -f -k "${_timbral_data}/changelog"
+                   DEPENDS "${_timbral_data}/changelog" packaging/changelog.in
+                   COMMENT "Compressing the changelog" VERBATIM)
+add_custom_target(timbral_changelog ALL DEPENDS "${_timbral_data}/changelog.gz")
+install(FILES "${_timbral_data}/changelog.gz" DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# What lintian is told to pass over, and why (in the file).
+install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME timbral)
+
 # Debian's copyright file, pointing at the licence text every Debian system holds.
 configure_file(packaging/copyright.in "${_timbral_data}/copyright" @ONLY)
 install(FILES "${_timbral_data}/copyright" DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -104,11 +120,12 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TIMBRAL_HOMEPAGE}")
 # Depends comes from the shared libraries the programs link (dpkg-shlibdeps), and
 # CUPS's, which the window opens on its first print job.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcups2")
+# ngspice's library, which the simulation check opens when it is asked for: the
+# check is one of the program's main features, so the package depends on it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcups2, libngspice0")
 # What the libraries do not name: the fonts the window and the report are drawn
 # with (Arial's metric twin, a fixed-pitch face with Cyrillic letters), Qt's SVG
-# icon engine and the Russian texts of Qt's own dialogs; ngspice's library, which
-# the simulation check opens when it is asked for (without it, it says so).
+# icon engine and the Russian texts of Qt's own dialogs.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "fonts-liberation2, fonts-dejavu-core, libqt6svg6, qt6-translations-l10n, libngspice0")
+    "fonts-liberation2, fonts-dejavu-core, libqt6svg6, qt6-translations-l10n")
 include(CPack)

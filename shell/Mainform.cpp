@@ -177,10 +177,21 @@ void TApp::BuildWindow() {
     PageControl1->addTab(tabSweep, QStringLiteral("Зависимости"));
     tabSweep->KeepClearOf(
         {btnExit, btnPrint, editZakaz, StaticText1, StaticText2, editDeveloper, labelNote});
+    lastPage = PageControl1->currentWidget();
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (PageControl1->currentWidget() == tabSweep)
-            Guarded([this] { tabSweep->Refresh(); });
+            Guarded([this] {
+                // The rectifier page's calculation is the one last run there.
+                const Outcome *rectifier = LastRectifierOutcome();
+                tabSweep->ShowCalculation(lastPage != TabSheet1 ? Calculation::Stabilizer
+                                          : rectifier           ? rectifier->calculation
+                                                                : Calculation::Inductive);
+                tabSweep->Refresh();
+            });
+        lastPage = PageControl1->currentWidget();
+        GatePrintTools();
     });
+    connect(tabSweep, &SweepPage::printableChanged, this, &TApp::GatePrintTools);
 
     AddHelpButtons();
     SetTabOrder();
@@ -457,6 +468,19 @@ QString TApp::FrontMemoText() const {
                                                       : TabSheet2->MemoText();
 }
 
+bool TApp::SweepInFront() const {
+    return tabSweep && PageControl1->currentWidget() == tabSweep;
+}
+
+PrintSource TApp::FrontSource() const {
+    return SweepInFront() ? tabSweep->SheetSource() : ReportSource(FrontMemoText());
+}
+
+void TApp::GatePrintTools() {
+    GateTools({btnPrint, btnPreview, btnSave},
+              SweepInFront() ? tabSweep->NothingToPrint() : QString());
+}
+
 void TApp::ShowNote(const QString &note) {
     labelNote->setText(note);
     noteTimer->start();
@@ -465,31 +489,37 @@ void TApp::ShowNote(const QString &note) {
 void TApp::btnPrintClick(QObject *) {
     // A note of an earlier action must not stand beside this one's outcome.
     labelNote->clear();
-    ShowNote(PrintOnDefaultPrinter(FrontMemoText()));
+    ShowNote(PrintOnDefaultPrinter(FrontSource()));
 }
 
 void TApp::btnSaveClick(QObject *) {
     labelNote->clear();
     const QString text = FrontMemoText();
-    const std::optional<ChosenFile> chosen =
-        AskFile(this, "saveDialog", QStringLiteral("Сохранить отчёт"), ReportFilters(),
-                QFileDialog::AcceptSave);
+    const bool sweep = SweepInFront();
+    const std::optional<ChosenFile> chosen = AskFile(
+        this, "saveDialog",
+        sweep ? QStringLiteral("Сохранить зависимость") : QStringLiteral("Сохранить отчёт"),
+        sweep ? QStringList{ReportFilters().front()} : ReportFilters(), QFileDialog::AcceptSave);
     if (!chosen)
         return;
-    const ReportTarget target = ReportTargetFor(chosen->path, chosen->filter);
+    const ReportTarget target = sweep ? ReportTarget{PrintSourcePathFor(chosen->path)}
+                                      : ReportTargetFor(chosen->path, chosen->filter);
     // The dialog asked about the name it showed; a suffix added here makes another.
     if (target.path != chosen->path && QFileInfo::exists(target.path) &&
         !AskWarning(QStringLiteral("Файл «%1» уже есть. Заменить его?")
                         .arg(QDir::toNativeSeparators(target.path))))
         return;
-    SaveReport(target, text);
+    if (sweep)
+        SavePrintSource(target.path, FrontSource());
+    else
+        SaveReport(target, text);
     ShowNote(QStringLiteral("Сохранено: %1").arg(QFileInfo(target.path).fileName()));
 }
 
 void TApp::btnPreviewClick(QObject *) {
     labelNote->clear();
     const std::unique_ptr<QPrinter> printer = PreviewPrinter();
-    if (const std::optional<PrintOutcome> printed = RunPreview(this, *printer, FrontMemoText()))
+    if (const std::optional<PrintOutcome> printed = RunPreview(this, *printer, FrontSource()))
         ShowNote(PrintNote(*printed));
 }
 

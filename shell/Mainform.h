@@ -29,6 +29,7 @@ class QToolButton;
 struct Design;
 class SimulationWindow;
 class SweepPage;
+struct PrintSource;
 
 class TApp : public QWidget {
     Q_OBJECT
@@ -109,10 +110,18 @@ private:
     void BuildToolRow();
     // The memo of the page in front, with CR LF line ends.
     QString FrontMemoText() const;
+    // What «Печать», «Просмотр» and «Сохранить…» give of the page in front: its
+    // report, or on «Зависимости» the sweep shown; with nothing to give they are
+    // disabled and say why.
+    bool SweepInFront() const;
+    PrintSource FrontSource() const;
+    void GatePrintTools();
     // A short note in the window's free corner, gone after a while: no box to close.
     void ShowNote(const QString &note);
     void Simulate(const Outcome *outcome);
 
+    // The page in front before: «Зависимости» opens on its calculation.
+    QWidget *lastPage = nullptr;
     SimulationWindow *simulationWindow = nullptr; // owned as a child window
 
     // Controls on the window itself, over the page control.

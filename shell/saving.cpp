@@ -3,6 +3,7 @@
 
 #include "platform/save_file.h"
 #include "shell/pages.h"
+#include "shell/print/print_job.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -86,4 +87,36 @@ void SaveReport(const ReportTarget &target, const QString &text) {
     if (target.format == ReportFormat::Pdf && bytes.isEmpty())
         throw SaveError("Не удалось сохранить файл «" + path + "»: PDF не составлен.");
     SaveFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+QString PrintSourcePathFor(const QString &chosen) {
+    if (QFileInfo(chosen).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
+        return chosen;
+    return chosen + QStringLiteral(".pdf");
+}
+
+void SavePrintSource(const QString &path, const PrintSource &printout) {
+    const std::string name = QFile::encodeName(path).toStdString();
+    // A place that cannot take the file is said before anything is drawn.
+    SaveTarget(name);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    bool drawn = false;
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setResolution(kPdfResolution);
+        QPageLayout layout = ReportPdfLayout();
+        layout.setOrientation(printout.orientation);
+        pdf.setPageLayout(layout);
+        pdf.setCreator(QStringLiteral("Тимбрал"));
+        QPainter painter;
+        if (painter.begin(&pdf)) {
+            printout.draw(painter, pdf);
+            drawn = painter.end();
+        }
+    }
+    if (!drawn || buffer.data().isEmpty())
+        throw SaveError("Не удалось сохранить файл «" + name + "»: PDF не составлен.");
+    const QByteArray &bytes = buffer.data();
+    SaveFile(name, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }

@@ -34,3 +34,12 @@ QByteArray ReportPdf(const QString &text);
 // needs, or the text in UTF-8 with the platform's line ends. Written beside the
 // name and renamed; throws SaveError (save_file.h) naming the file.
 void SaveReport(const ReportTarget &target, const QString &text);
+
+// «Сохранить…» on a page that saves what it prints: PDF only, so a chosen name
+// without the suffix .pdf gets it.
+QString PrintSourcePathFor(const QString &chosen);
+
+// Writes the pages of `printout` as a PDF file at `path`, A4 in its orientation, every
+// write and the painter's end checked; throws SaveError as SaveReport does.
+struct PrintSource;
+void SavePrintSource(const QString &path, const PrintSource &printout);

@@ -27,6 +27,12 @@ std::unique_ptr<QPrinter> PreviewPrinter() {
 }
 
 std::optional<PrintOutcome> RunPreview(QWidget *owner, QPrinter &printer, const QString &text) {
+    return RunPreview(owner, printer, ReportSource(text));
+}
+
+std::optional<PrintOutcome> RunPreview(QWidget *owner, QPrinter &printer,
+                                       const PrintSource &printout) {
+    printer.setPageOrientation(printout.orientation);
     QPrintPreviewDialog dialog(&printer, owner);
     dialog.setObjectName(QStringLiteral("previewDialog"));
     dialog.setWindowTitle(QStringLiteral("Просмотр"));
@@ -40,7 +46,7 @@ std::optional<PrintOutcome> RunPreview(QWidget *owner, QPrinter &printer, const 
             p->paintEngine() && p->paintEngine()->type() == QPaintEngine::Picture;
         try {
             if (!previewing && p->outputFormat() == QPrinter::NativeFormat) {
-                outcome = PrintThroughCups(*p, text);
+                outcome = PrintThroughCups(*p, printout);
                 return;
             }
             QPainter painter;
@@ -49,8 +55,12 @@ std::optional<PrintOutcome> RunPreview(QWidget *owner, QPrinter &printer, const 
                     QStringLiteral("Не удалось начать печать на принтере «%1».")
                         .arg(p->printerName().isEmpty() ? p->outputFileName() : p->printerName())
                         .toStdString());
-            DrawReport(painter, *p, text);
-            painter.end();
+            printout.draw(painter, *p);
+            if (!painter.end())
+                throw PrinterError(
+                    QStringLiteral("Не удалось завершить печать на принтере «%1».")
+                        .arg(p->printerName().isEmpty() ? p->outputFileName() : p->printerName())
+                        .toStdString());
         } catch (...) {
             failure = std::current_exception();
         }

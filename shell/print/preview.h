@@ -22,3 +22,6 @@ std::unique_ptr<QPrinter> PreviewPrinter();
 // writes. Returns the outcome of such a job; a printing error is thrown after the
 // dialog has closed.
 std::optional<PrintOutcome> RunPreview(QWidget *owner, QPrinter &printer, const QString &text);
+// The same for any printout, with the printer turned to its orientation.
+std::optional<PrintOutcome> RunPreview(QWidget *owner, QPrinter &printer,
+                                       const PrintSource &printout);

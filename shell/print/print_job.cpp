@@ -198,7 +198,17 @@ QString PrintNote(const PrintOutcome &outcome) {
                           : QStringLiteral("Отправлено на принтер «%1»").arg(outcome.printer);
 }
 
+PrintSource ReportSource(const QString &text) {
+    return {QPageLayout::Portrait, [text](QPainter &painter, QPagedPaintDevice &device) {
+                return DrawReport(painter, device, text);
+            }};
+}
+
 PrintOutcome PrintThroughCups(QPrinter &printer, const QString &text) {
+    return PrintThroughCups(printer, ReportSource(text));
+}
+
+PrintOutcome PrintThroughCups(QPrinter &printer, const PrintSource &printout) {
     // A printer name may carry an instance ("queue/instance"); jobs go to the queue.
     const QString full = printer.printerName();
     const qsizetype slash = full.indexOf(QLatin1Char('/'));
@@ -226,7 +236,7 @@ PrintOutcome PrintThroughCups(QPrinter &printer, const QString &text) {
         if (!painter.begin(&pdf))
             Fail(QStringLiteral("Не удалось подготовить задание печати для принтера «%1».")
                      .arg(queue));
-        DrawReport(painter, pdf, text);
+        printout.draw(painter, pdf);
         if (!painter.end())
             Fail(QStringLiteral("Не удалось подготовить задание печати для принтера «%1».")
                      .arg(queue));

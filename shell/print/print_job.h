@@ -4,9 +4,24 @@
 // acceptance and state are checked after.
 #pragma once
 
+#include <QPageLayout>
 #include <QString>
 
+#include <functional>
+
+class QPagedPaintDevice;
+class QPainter;
 class QPrinter;
+
+// What a printout draws on a paged device whose painter is begun: the report of a
+// calculation page, or the page «Зависимости». Returns the number of pages drawn.
+struct PrintSource {
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    std::function<int(QPainter &, QPagedPaintDevice &)> draw;
+};
+
+// The report text (any line ends) as DrawReport lays it out.
+PrintSource ReportSource(const QString &text);
 
 // A job that CUPS has taken.
 struct PrintOutcome {
@@ -23,3 +38,5 @@ QString PrintNote(const PrintOutcome &outcome);
 // queue. Throws PrinterError (printing.h) with a Russian message when the queue is
 // not there, does not accept jobs, refuses the job, or has already given it up.
 PrintOutcome PrintThroughCups(QPrinter &printer, const QString &text);
+// The same for any printout, in the printer's own orientation.
+PrintOutcome PrintThroughCups(QPrinter &printer, const PrintSource &printout);

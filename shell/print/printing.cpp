@@ -37,6 +37,10 @@ void PrintOn(QPrinter &printer, const QString &text) {
 }
 
 QString PrintOnDefaultPrinter(const QString &text) {
+    return PrintOnDefaultPrinter(ReportSource(text));
+}
+
+QString PrintOnDefaultPrinter(const PrintSource &printout) {
     // Asked afresh at every print, so a default chosen while the program runs counts.
     const QPrinterInfo device = QPrinterInfo::defaultPrinter();
     if (device.isNull())
@@ -48,7 +52,8 @@ QString PrintOnDefaultPrinter(const QString &text) {
         throw PrinterError(Utf8(
             QStringLiteral("Принтер по умолчанию «%1» недоступен.").arg(device.printerName())));
     printer.setDocName(QString());
+    printer.setPageOrientation(printout.orientation);
     // Every page the report needs, submitted and checked by us: Qt's own CUPS engine
     // does not look at the outcome of a job, so a rejected one would vanish unsaid.
-    return PrintNote(PrintThroughCups(printer, text));
+    return PrintNote(PrintThroughCups(printer, printout));
 }

@@ -33,6 +33,9 @@ void PrintOn(QPrinter &printer, const QString &text);
 // every page it needs, and returns the short note that tells the user so. Throws
 // PrinterError when there is no usable default printer or the job is refused.
 QString PrintOnDefaultPrinter(const QString &text);
+// The same for any printout, turned to its orientation.
+struct PrintSource;
+QString PrintOnDefaultPrinter(const PrintSource &printout);
 
 // No printer to print on, or one that refuses the job.
 class PrinterError : public std::runtime_error {

@@ -38,9 +38,36 @@ QString SweepModel::InputHeader(const Field &field) {
     return Utf8(field.caption) + QStringLiteral(", ") + Utf8(field.unit);
 }
 
+QString SweepModel::Significant(double value) {
+    return QString::number(value, 'g', 6);
+}
+
 QString SweepModel::InputText(double input) {
-    // The value the point was computed at, exactly.
-    return QString::fromStdString(ShortestText(input));
+    // Six digits read at a glance; the CSV keeps the value the point was computed at.
+    return Significant(input);
+}
+
+QString SweepModel::ColumnName(const Quantity &column) {
+    // The values of the load characteristic's points share their labels with each
+    // other («Ток, А»): the report tells them apart by their section heading only.
+    struct Sectioned {
+        std::string_view key;
+        const char *name;
+    };
+    static constexpr Sectioned kSectioned[] = {
+        {"Icr", "Критическая точка: ток, А"},
+        {"Ucr", "Критическая точка: напряжение, В"},
+        {"Im", "Промежуточная точка: ток, А"},
+        {"Um", "Промежуточная точка: напряжение, В"},
+    };
+    for (const Sectioned &s : kSectioned)
+        if (column.key == s.key && column.name != column.label)
+            return QString::fromUtf8(s.name);
+    return Utf8(column.label);
+}
+
+QString SweepModel::ColumnName(const SweepTable &table, std::size_t i) {
+    return i < table.columns.size() ? ColumnName(table.columns[i]) : QString();
 }
 
 QString SweepModel::ValueText(const SweepPoint &point, const Quantity &column, std::size_t i) {
@@ -103,7 +130,7 @@ QString SweepModel::HeaderText(int section) const {
     if (section == 0)
         return InputHeader(table->field);
     if (section <= values)
-        return Utf8(table->columns[static_cast<std::size_t>(section - 1)].label);
+        return ColumnName(table->columns[static_cast<std::size_t>(section - 1)]);
     return QStringLiteral("Примечание");
 }
 

@@ -26,7 +26,13 @@ public:
 
     // The texts the table shows, shared with the printed table of the PDF.
     static QString InputHeader(const Field &field);
+    // The swept input and the values of the readout, to 6 significant digits.
     static QString InputText(double input);
+    static QString Significant(double value);
+    // A column's name on the page: its report label, named with its section where
+    // the label alone repeats between sections («Критическая точка: ток, А»).
+    static QString ColumnName(const Quantity &column);
+    static QString ColumnName(const SweepTable &table, std::size_t i);
     static QString ValueText(const SweepPoint &point, const Quantity &column, std::size_t i);
     static QString NoteText(const SweepPoint &point);
     // The note as a tooltip.

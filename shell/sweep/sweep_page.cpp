@@ -8,6 +8,7 @@
 #include "shell/sweep/sweep_export.h"
 #include "shell/sweep/sweep_model.h"
 #include "shell/sweep/sweep_plot.h"
+#include "shell/sweep/sweep_sheet.h"
 
 #include <QChart>
 #include <QChartView>
@@ -178,6 +179,11 @@ void SweepPage::BuildControls() {
     grid->addWidget(Caption(QStringLiteral("точек"), controls), row, 0);
     grid->addWidget(editSweepPoints, row++, 1);
     grid->addWidget(checkSweepLog, row++, 1, 1, 4);
+    checkSweepLogY = new QCheckBox(QStringLiteral("логарифмическая ось значений"), controls);
+    checkSweepLogY->setObjectName(QStringLiteral("checkSweepLogY"));
+    checkSweepLogY->setToolTip(QStringLiteral(
+        "Ось ординат логарифмическая; значения не больше нуля на ней не показываются"));
+    grid->addWidget(checkSweepLogY, row++, 1, 1, 4);
 
     comboSweepOutput = new CheckCombo(controls);
     comboSweepOutput->setObjectName(QStringLiteral("comboSweepOutput"));
@@ -242,16 +248,7 @@ void SweepPage::BuildControls() {
     splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName(QStringLiteral("splitterSweep"));
     splitter->setChildrenCollapsible(false);
-    auto *chart = new QChart;
-    // The default window leaves the plot little room: no frame around it.
-    chart->setMargins(QMargins(2, 2, 12, 0));
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
-    chart->setBackgroundRoundness(0);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    QFont legendFont(QStringLiteral("Arial"));
-    legendFont.setPixelSize(11);
-    chart->legend()->setFont(legendFont);
-    chartSweep = new QChartView(chart, splitter);
+    chartSweep = new QChartView(NewSweepChart(), splitter);
     chartSweep->setObjectName(QStringLiteral("chartSweep"));
     chartSweep->setRenderHint(QPainter::Antialiasing);
     chartSweep->setMinimumHeight(120);
@@ -285,6 +282,7 @@ void SweepPage::BuildControls() {
     connect(comboSweepInput, &QComboBox::activated, this,
             guarded(&SweepPage::comboSweepInputChange));
     connect(comboSweepOutput, &CheckCombo::checkedChanged, this, guarded(&SweepPage::Replot));
+    connect(checkSweepLogY, &QCheckBox::clicked, this, guarded(&SweepPage::Replot));
 }
 
 void SweepPage::KeepClearOf(const QList<QWidget *> &widgets) {
@@ -372,7 +370,7 @@ void SweepPage::FillOutputs(const Request &request) {
         ticked << comboSweepOutput->itemData(row).toString();
     QStringList labels, keys, names;
     for (const Quantity &column : Columns(request)) {
-        labels << Utf8(column.label);
+        labels << SweepModel::ColumnName(column);
         keys << Utf8(column.key);
         names << (column.name.empty() || column.name == column.label ? QString()
                                                                      : Utf8(column.name));
@@ -462,6 +460,7 @@ void SweepPage::SetRunning(bool running) {
         widget->setEnabled(!running);
     btnSweepStop->setEnabled(running);
     btnSweepExport->setEnabled(!running && shown != nullptr);
+    emit printableChanged();
     progressSweep->setVisible(running);
     if (running)
         progressTimer->start();
@@ -587,7 +586,14 @@ void SweepPage::Finished() {
 void SweepPage::Replot() {
     if (!shown)
         return;
+    DrawSweep(chartSweep->chart(), *shown, PlottedColumns(), shownLog, checkSweepLogY->isChecked(),
+              shownMarker);
+}
+
+QList<int> SweepPage::PlottedColumns() const {
     QList<int> columns;
+    if (!shown)
+        return columns;
     for (const int row : comboSweepOutput->Checked()) {
         const QString key = comboSweepOutput->itemData(row).toString();
         for (std::size_t i = 0; i < shown->columns.size(); ++i)
@@ -596,7 +602,39 @@ void SweepPage::Replot() {
     }
     if (columns.isEmpty() && !shown->columns.empty())
         columns << 0;
-    DrawSweep(chartSweep->chart(), *shown, columns, shownLog, shownMarker);
+    return columns;
+}
+
+SweepSheet SweepPage::Sheet() const {
+    return {shown,       PlottedColumns(), shownLog,   checkSweepLogY->isChecked(),
+            shownMarker, shownTitle,       shownDesign};
+}
+
+QString SweepPage::NothingToPrint() const {
+    if (Running())
+        return QStringLiteral("Идёт расчёт зависимости: печать и сохранение — после него.");
+    if (!shown)
+        return QStringLiteral(
+            "Зависимость ещё не построена: нажмите «Построить», тогда будет что печатать.");
+    return QString();
+}
+
+PrintSource SweepPage::SheetSource() const {
+    return {QPageLayout::Landscape,
+            [sheet = Sheet()](QPainter &painter, QPagedPaintDevice &device) {
+                return DrawSweepSheet(painter, device, sheet);
+            }};
+}
+
+void SweepPage::ShowCalculation(Calculation c) {
+    if (Running() || c == CurrentCalculation())
+        return;
+    const auto at = std::find(kCalculations.begin(), kCalculations.end(), c);
+    if (at == kCalculations.end())
+        return;
+    comboSweepCalc->setCurrentIndex(static_cast<int>(at - kCalculations.begin()));
+    FillInputs(false);
+    FillRange();
 }
 
 bool SweepPage::eventFilter(QObject *watched, QEvent *event) {
@@ -625,7 +663,7 @@ void SweepPage::ShowValueAt(const QPoint &viewportPos) {
     const SweepPoint &point = shown->points[*nearest];
     QStringList parts;
     QString input =
-        QStringLiteral("%1 = %2").arg(Utf8(shown->field.key), SweepModel::InputText(point.input));
+        QStringLiteral("%1 = %2").arg(Utf8(shown->field.key), SweepModel::Significant(point.input));
     if (!shown->field.unit.empty())
         input += QLatin1Char(' ') + Utf8(shown->field.unit);
     parts << input;
@@ -634,9 +672,8 @@ void SweepPage::ShowValueAt(const QPoint &viewportPos) {
             const QString key = comboSweepOutput->itemData(row).toString();
             for (std::size_t i = 0; i < shown->columns.size(); ++i)
                 if (Utf8(shown->columns[i].key) == key)
-                    parts << QStringLiteral("%1: %2").arg(
-                        Utf8(shown->columns[i].label),
-                        SweepModel::ValueText(point, shown->columns[i], i));
+                    parts << QStringLiteral("%1: %2").arg(SweepModel::ColumnName(*shown, i),
+                                                          SweepModel::Significant(point.values[i]));
         }
     }
     QString text = parts.join(QStringLiteral("; "));
@@ -666,15 +703,12 @@ void SweepPage::btnSweepExportClick() {
         dialogSweepExport->setOption(QFileDialog::DontUseNativeDialog);
         dialogSweepExport->setAcceptMode(QFileDialog::AcceptSave);
         dialogSweepExport->setFileMode(QFileDialog::AnyFile);
-        dialogSweepExport->setNameFilters({QStringLiteral("Таблица CSV (*.csv)"),
-                                           QStringLiteral("Рисунок PNG (*.png)"),
-                                           QStringLiteral("Рисунок SVG (*.svg)"),
-                                           QStringLiteral("График и таблица PDF (*.pdf)")});
+        dialogSweepExport->setNameFilters(SweepFilters());
         dialogSweepExport->setDefaultSuffix(QStringLiteral("csv"));
         connect(dialogSweepExport, &QFileDialog::filterSelected, this,
                 [this](const QString &filter) {
-                    const qsizetype dot = filter.lastIndexOf(QLatin1Char('.'));
-                    dialogSweepExport->setDefaultSuffix(filter.mid(dot + 1).chopped(1));
+                    dialogSweepExport->setDefaultSuffix(
+                        SuffixOf(FormatOfFilter(filter).value_or(SweepFormat::Csv)));
                 });
         connect(dialogSweepExport, &QFileDialog::fileSelected, this,
                 [this](const QString &path) { Guarded([&] { Export(path); }); });
@@ -686,30 +720,34 @@ void SweepPage::Export(const QString &chosen) {
     if (!shown || chosen.isEmpty())
         return;
     QString path = chosen;
+    // The chosen filter's format; a name with another of our suffixes is written
+    // in that suffix's format, CSV for Excel only when its filter is chosen.
+    const QString filter = dialogSweepExport ? dialogSweepExport->selectedNameFilter() : QString();
+    const std::optional<SweepFormat> chosenFormat = FormatOfFilter(filter);
     std::optional<SweepFormat> format = FormatOfPath(path);
+    if (format == SweepFormat::Csv && chosenFormat == SweepFormat::ExcelCsv)
+        format = SweepFormat::ExcelCsv;
     if (!format) {
-        // No suffix of ours: the chosen filter's format, and its suffix.
-        const QString filter =
-            dialogSweepExport ? dialogSweepExport->selectedNameFilter() : QString();
-        format =
-            FormatOfPath(QStringLiteral("x.") + filter.mid(filter.lastIndexOf('.') + 1).chopped(1));
-        if (!format)
-            format = SweepFormat::Csv;
+        format = chosenFormat.value_or(SweepFormat::Csv);
         path += QLatin1Char('.') + SuffixOf(*format);
     }
+    const SweepSheet sheet = Sheet();
     QString error;
     switch (*format) {
     case SweepFormat::Csv:
         error = WriteSweepCsv(path, *shown);
         break;
+    case SweepFormat::ExcelCsv:
+        error = WriteSweepExcelCsv(path, *shown);
+        break;
     case SweepFormat::Png:
-        error = WritePlotPng(path, chartSweep);
+        error = WritePlotPng(path, sheet, chartSweep->size(), chartSweep->devicePixelRatioF());
         break;
     case SweepFormat::Svg:
-        error = WritePlotSvg(path, chartSweep, shownTitle);
+        error = WritePlotSvg(path, sheet, chartSweep->size());
         break;
     case SweepFormat::Pdf:
-        error = WriteSweepPdf(path, chartSweep, *shown, shownTitle, shownDesign);
+        error = WriteSweepPdf(path, sheet);
         break;
     }
     if (!error.isEmpty()) {
@@ -717,4 +755,16 @@ void SweepPage::Export(const QString &chosen) {
         return;
     }
     labelSweepStatus->setText(QStringLiteral("Записан файл «%1».").arg(QFileInfo(path).fileName()));
+}
+
+void GateTools(const QList<QWidget *> &tools, const QString &why) {
+    static constexpr const char *kOwnTip = "timbralOwnToolTip";
+    for (QWidget *tool : tools) {
+        if (!tool)
+            continue;
+        if (!tool->property(kOwnTip).isValid())
+            tool->setProperty(kOwnTip, tool->toolTip());
+        tool->setEnabled(why.isEmpty());
+        tool->setToolTip(why.isEmpty() ? tool->property(kOwnTip).toString() : why);
+    }
 }

@@ -5,7 +5,9 @@
 
 #include "calculation/flow.h"
 #include "calculation/sweep.h"
+#include "shell/print/print_job.h"
 #include "shell/sweep/sweep_plot.h"
+#include "shell/sweep/sweep_sheet.h"
 
 #include <QFutureWatcher>
 #include <QList>
@@ -31,6 +33,10 @@ class QTableView;
 class QTimer;
 class SweepModel;
 
+// Enables `tools` when `why` is empty; else disables them with `why` as their
+// tooltip, their own tooltip coming back once they are enabled again.
+void GateTools(const QList<QWidget *> &tools, const QString &why);
+
 class SweepPage : public QWidget {
     Q_OBJECT
 
@@ -48,12 +54,23 @@ public:
     void Refresh();
 
     bool Running() const;
+    // The calculation whose page was last in front: the page opens on it.
+    void ShowCalculation(Calculation c);
+
+    // «Печать», «Просмотр» and «Сохранить…» of the window on this page: the sweep
+    // shown, as the PDF export lays it out. Empty when there is one to print,
+    // else why there is none (the tools' tooltip while they are disabled).
+    QString NothingToPrint() const;
+    PrintSource SheetSource() const;
+    SweepSheet Sheet() const;
     // The last sweep shown, or nullptr.
     const SweepTable *Table() const;
 
 signals:
     // A sweep ended, finished or stopped, and is shown.
     void sweepFinished();
+    // Whether there is something to print may have changed.
+    void printableChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -90,6 +107,7 @@ private:
     void Export(const QString &chosen);
     void Finished();
     void Replot();
+    QList<int> PlottedColumns() const;
     void SetRunning(bool running);
     void ShowValueAt(const QPoint &viewportPos);
 
@@ -109,6 +127,7 @@ private:
     QLabel *labelSweepUnit = nullptr;
     QLineEdit *editSweepPoints = nullptr;
     QCheckBox *checkSweepLog = nullptr;
+    QCheckBox *checkSweepLogY = nullptr;
     CheckCombo *comboSweepOutput = nullptr;
     QPushButton *btnSweep = nullptr;
     QPushButton *btnSweepStop = nullptr;

@@ -5,6 +5,7 @@
 
 #include <QChart>
 #include <QColor>
+#include <QGraphicsLayout>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QLogValueAxis>
@@ -48,8 +49,11 @@ QFont SizedFont(int pixels, bool bold = false) {
     return font;
 }
 
-void StyleAxis(QAbstractAxis *axis, const QString &title) {
-    axis->setTitleText(title);
+QString Wrapped(const QString &title, qsizetype room);
+
+// `room`: the characters a title line may hold before it is broken between words.
+void StyleAxis(QAbstractAxis *axis, const QString &title, qsizetype room) {
+    axis->setTitleText(title.size() <= room ? title : Wrapped(title, room));
     axis->setTitleFont(SizedFont(11, true));
     axis->setLabelsFont(SizedFont(11));
 }
@@ -157,8 +161,65 @@ std::optional<std::size_t> NearestPoint(const SweepTable &table, double x) {
     return i;
 }
 
-void DrawSweep(QChart *chart, const SweepTable &table, const QList<int> &columns, bool log,
-               const std::optional<PlotMarker> &marker) {
+QChart *NewSweepChart() {
+    auto *chart = new QChart;
+    // The default window leaves the plot little room: no frame around it.
+    chart->setMargins(QMargins(2, 2, 12, 0));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setBackgroundRoundness(0);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->legend()->setFont(SizedFont(11));
+    chart->legend()->setShowToolTips(true);
+    return chart;
+}
+
+namespace {
+
+// A logarithmic axis over [low, high] (both above zero): it labels only powers of
+// ten, so a range that holds fewer than two of them is widened to its decades. A
+// hair of room at the ends keeps a power of ten there labelled, whatever the
+// rounding of its logarithm.
+QLogValueAxis *LogAxis(double low, double high) {
+    auto *axis = new QLogValueAxis;
+    axis->setBase(10);
+    axis->setMinorTickCount(8);
+    axis->setLabelFormat(QStringLiteral("%g"));
+    constexpr double kHair = 1e-9;
+    const double first = std::ceil(std::log10(low) - kHair);
+    const double last = std::floor(std::log10(high) + kHair);
+    if (last - first < 1) {
+        low = std::pow(10.0, std::floor(std::log10(low) + kHair));
+        high = std::pow(10.0, std::ceil(std::log10(high) - kHair));
+    }
+    axis->setRange(low * (1 - kHair), high * (1 + kHair));
+    return axis;
+}
+
+// Breaks a long axis title between words into lines no longer than `room`
+// characters: a title longer than its axis is never cut.
+QString Wrapped(const QString &title, qsizetype room) {
+    const QStringList words = title.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList lines;
+    QString line;
+    for (const QString &word : words) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > room) {
+            lines << line;
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    if (!line.isEmpty())
+        lines << line;
+    QStringList escaped;
+    for (const QString &l : lines)
+        escaped << l.toHtmlEscaped();
+    return escaped.join(QStringLiteral("<br>"));
+}
+
+} // namespace
+
+void DrawSweep(QChart *chart, const SweepTable &table, const QList<int> &columns, bool logX,
+               bool logY, const std::optional<PlotMarker> &marker) {
     chart->removeAllSeries();
     for (QAbstractAxis *axis : chart->axes()) {
         chart->removeAxis(axis);
@@ -174,27 +235,8 @@ void DrawSweep(QChart *chart, const SweepTable &table, const QList<int> &columns
         xHigh = std::max(xHigh, p.input);
     }
     QAbstractAxis *xAxis = nullptr;
-    if (log) {
-        auto *axis = new QLogValueAxis;
-        axis->setBase(10);
-        axis->setMinorTickCount(8);
-        axis->setLabelFormat(QStringLiteral("%g"));
-        // The axis labels only powers of ten: a range that holds fewer than two
-        // of them is widened to its decades, so that the axis can be read. A hair
-        // of room at the ends keeps a power of ten there labelled, whatever the
-        // rounding of its logarithm.
-        constexpr double kHair = 1e-9;
-        double low = xLow, high = xHigh;
-        const double first = std::ceil(std::log10(low) - kHair);
-        const double last = std::floor(std::log10(high) + kHair);
-        if (last - first < 1) {
-            low = std::pow(10.0, std::floor(std::log10(low) + kHair));
-            high = std::pow(10.0, std::ceil(std::log10(high) - kHair));
-        }
-        low *= 1 - kHair;
-        high *= 1 + kHair;
-        axis->setRange(low, high);
-        xAxis = axis;
+    if (logX) {
+        xAxis = LogAxis(xLow, xHigh);
     } else {
         auto *axis = new QValueAxis;
         axis->setLabelFormat(QStringLiteral("%.6g"));
@@ -203,32 +245,37 @@ void DrawSweep(QChart *chart, const SweepTable &table, const QList<int> &columns
         axis->applyNiceNumbers();
         xAxis = axis;
     }
-    StyleAxis(xAxis, SweepModel::InputHeader(table.field));
+    StyleAxis(xAxis, SweepModel::InputHeader(table.field), 90);
     chart->addAxis(xAxis, Qt::AlignBottom);
 
-    // Values of one unit share an axis; the axes alternate left and right.
-    std::map<std::string_view, QValueAxis *> axes;
-    std::map<std::string_view, QStringList> axisNames;
-    std::map<std::string_view, std::pair<double, double>> ranges;
+    // Values of one unit share an axis; the axes alternate left and right. The
+    // axes are made once every value's range is known (a logarithmic one needs it).
+    struct YAxis {
+        QStringList names;
+        double low = std::numeric_limits<double>::infinity();
+        double high = -std::numeric_limits<double>::infinity();
+        std::vector<QAbstractSeries *> series;
+        int order = 0;
+    };
+    std::map<std::string_view, YAxis> axes;
     bool anyWarned = false;
     int colourIndex = 0;
+    const auto usable = [logY](double y) { return std::isfinite(y) && (!logY || y > 0); };
     for (const int c : columns) {
         if (c < 0 || static_cast<std::size_t>(c) >= table.columns.size())
             continue;
         const Quantity &column = table.columns[static_cast<std::size_t>(c)];
-        QValueAxis *&yAxis = axes[column.unit];
-        if (!yAxis) {
-            yAxis = new QValueAxis;
-            yAxis->setLabelFormat(QStringLiteral("%.6g"));
-            chart->addAxis(yAxis, axes.size() % 2 == 1 ? Qt::AlignLeft : Qt::AlignRight);
-            ranges[column.unit] = {std::numeric_limits<double>::infinity(),
-                                   -std::numeric_limits<double>::infinity()};
-        }
-        axisNames[column.unit] << NameOf(column);
-        auto &[yLow, yHigh] = ranges[column.unit];
+        const bool fresh = axes.find(column.unit) == axes.end();
+        YAxis &yAxis = axes[column.unit];
+        if (fresh)
+            yAxis.order = static_cast<int>(axes.size()) - 1;
+        yAxis.names << NameOf(column);
         const QColor colour = kColours[colourIndex++ % std::size(kColours)];
 
-        const std::vector<PlotPoint> points = PlotPoints(table, static_cast<std::size_t>(c));
+        std::vector<PlotPoint> points = PlotPoints(table, static_cast<std::size_t>(c));
+        for (PlotPoint &p : points)
+            if (p.state != PlotPoint::State::Gap && !usable(p.y))
+                p.state = PlotPoint::State::Gap;
         bool first = true;
         for (const std::vector<PlotPoint> &run : PlotRuns(points)) {
             auto *series = new QLineSeries;
@@ -236,8 +283,8 @@ void DrawSweep(QChart *chart, const SweepTable &table, const QList<int> &columns
             xy.reserve(static_cast<qsizetype>(run.size()));
             for (const PlotPoint &p : run) {
                 xy.append({p.x, p.y});
-                yLow = std::min(yLow, p.y);
-                yHigh = std::max(yHigh, p.y);
+                yAxis.low = std::min(yAxis.low, p.y);
+                yAxis.high = std::max(yAxis.high, p.y);
             }
             series->replace(xy);
             QPen pen(colour, 2);
@@ -252,30 +299,33 @@ void DrawSweep(QChart *chart, const SweepTable &table, const QList<int> &columns
             series->setName(Utf8(FullName(column)));
             chart->addSeries(series);
             series->attachAxis(xAxis);
-            series->attachAxis(yAxis);
+            yAxis.series.push_back(series);
             for (QLegendMarker *legend : chart->legend()->markers(series))
                 legend->setVisible(first);
             first = false;
         }
         if (marker && static_cast<std::size_t>(c) < marker->values.size() && marker->x >= xLow &&
-            marker->x <= xHigh && std::isfinite(marker->values[static_cast<std::size_t>(c)])) {
+            marker->x <= xHigh && usable(marker->values[static_cast<std::size_t>(c)])) {
+            // Black diamonds: no curve is black, and warned points are round.
             auto *point = new QScatterSeries;
-            point->setName(QStringLiteral("Текущий расчёт"));
-            point->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
-            point->setMarkerSize(10);
-            point->setColor(QColor(220, 0, 0));
-            point->setBorderColor(Qt::black);
+            point->setName(QString::fromUtf8(kMarkerName));
+            point->setMarkerShape(QScatterSeries::MarkerShapeRotatedRectangle);
+            point->setMarkerSize(12);
+            point->setColor(Qt::black);
+            point->setBorderColor(Qt::white);
             const double y = marker->values[static_cast<std::size_t>(c)];
             point->append(marker->x, y);
-            yLow = std::min(yLow, y);
-            yHigh = std::max(yHigh, y);
+            yAxis.low = std::min(yAxis.low, y);
+            yAxis.high = std::max(yAxis.high, y);
             chart->addSeries(point);
             point->attachAxis(xAxis);
-            point->attachAxis(yAxis);
+            yAxis.series.push_back(point);
             for (QLegendMarker *legend : chart->legend()->markers(point))
                 legend->setVisible(colourIndex == 1);
         }
     }
+    if (axes.empty())
+        return;
     if (anyWarned) {
         // A legend entry for the dashed runs, and nothing drawn.
         auto *key = new QLineSeries;
@@ -285,16 +335,33 @@ void DrawSweep(QChart *chart, const SweepTable &table, const QList<int> &columns
         key->setPen(pen);
         chart->addSeries(key);
         key->attachAxis(xAxis);
-        key->attachAxis(axes.begin()->second);
+        for (auto &[unit, axis] : axes)
+            if (axis.order == 0)
+                axis.series.push_back(key);
     }
-    for (auto &[unit, axis] : axes) {
-        const auto [low, high] = Padded(ranges[unit].first, ranges[unit].second);
-        axis->setRange(low, high);
-        axis->applyNiceNumbers();
-        const QStringList &names = axisNames[unit];
-        QString title = names.join(QStringLiteral(" / "));
+    for (auto &[unit, y] : axes) {
+        QAbstractAxis *axis = nullptr;
+        if (logY && y.low > 0 && y.low <= y.high) {
+            axis = LogAxis(y.low, y.high);
+        } else {
+            auto *linear = new QValueAxis;
+            linear->setLabelFormat(QStringLiteral("%.6g"));
+            const auto [low, high] = Padded(y.low, y.high);
+            linear->setRange(low, high);
+            linear->applyNiceNumbers();
+            axis = linear;
+        }
+        // One grid, the left axis's: the others' lines would cross it.
+        if (y.order != 0) {
+            axis->setGridLineVisible(false);
+            axis->setMinorGridLineVisible(false);
+        }
+        chart->addAxis(axis, y.order % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
+        for (QAbstractSeries *series : y.series)
+            series->attachAxis(axis);
+        QString title = y.names.join(QStringLiteral(" / "));
         if (!unit.empty())
             title += QStringLiteral(", ") + Utf8(unit);
-        StyleAxis(axis, title);
+        StyleAxis(axis, title, 34);
     }
 }

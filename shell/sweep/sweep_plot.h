@@ -39,10 +39,18 @@ struct PlotMarker {
     std::vector<double> values; // one per column of the table
 };
 
-// Rebuilds `chart` for the table: `columns` are the plotted columns, `log` makes
-// the input axis logarithmic.
-void DrawSweep(QChart *chart, const SweepTable &table, const QList<int> &columns, bool log,
-               const std::optional<PlotMarker> &marker);
+// An empty chart as the page shows it: little margin, the legend below the plot,
+// its cut names told in full by their tooltips.
+QChart *NewSweepChart();
+
+// Rebuilds `chart` for the table: `columns` are the plotted columns, `logX` makes
+// the input axis logarithmic, `logY` the value axes (values not above zero are
+// then left out as gaps).
+void DrawSweep(QChart *chart, const SweepTable &table, const QList<int> &columns, bool logX,
+               bool logY, const std::optional<PlotMarker> &marker);
+
+// The marker of the current design: a shape and colour no curve has.
+inline constexpr const char *kMarkerName = "Текущий расчёт";
 
 // The point of the table nearest to input `x`, if the table has points.
 std::optional<std::size_t> NearestPoint(const SweepTable &table, double x);

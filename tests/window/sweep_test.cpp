@@ -3,6 +3,7 @@
 // calculations of the same points, refused ranges, gaps and warned points, the
 // exports, and a long sweep stopped half way.
 #include "tests/window/app_fixture.h"
+#include "tests/window/sweep_sheet_check.h"
 
 #include "calculation/flow.h"
 #include "report/report_line.h"
@@ -27,6 +28,7 @@
 #include <QTextDocumentFragment>
 #include <QToolTip>
 #include <QValueAxis>
+#include <QXmlStreamReader>
 
 #include <cmath>
 
@@ -38,6 +40,9 @@ enum class Prep { None, InductiveScheme3, CapacitiveReaction, StepUp, StepDown }
 QString Utf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+using sweep_sheet::PageName;
+using sweep_sheet::Six;
 
 // A heading as one line: the table breaks long ones in two.
 QString OneLine(QString text) {
@@ -163,7 +168,7 @@ class SweepTest : public AppFixture {
         ConfirmAll yes;
         const Outcome outcome = Calculate(request, yes, Detail::Values);
         const QStringList cells = Row(row);
-        QCOMPARE(cells.front(), QString::fromStdString(ShortestText(x)));
+        QCOMPARE(cells.front(), Six(x));
         const std::vector<Quantity> columns = Columns(request);
         QCOMPARE(cells.size(), static_cast<qsizetype>(columns.size() + 2));
         for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -182,6 +187,18 @@ class SweepTest : public AppFixture {
         if (!outcome.Done())
             QVERIFY2(note.contains(Utf8(outcome.message).section(QLatin1Char('\n'), 0, 0)),
                      qPrintable(note));
+    }
+
+    // «Экспорт…» to `path` with the filter `filter` chosen, as the user does it.
+    void ExportAs(const QString &path, const QString &filter) {
+        Click("btnSweepExport");
+        auto *dialog = app->findChild<QFileDialog *>(QStringLiteral("dialogSweepExport"));
+        QVERIFY(dialog);
+        QVERIFY2(dialog->nameFilters().contains(filter), qPrintable(filter));
+        dialog->selectNameFilter(filter);
+        emit dialog->filterSelected(filter);
+        dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->accept();
     }
 
 private slots:
@@ -207,7 +224,7 @@ private slots:
             const std::vector<Quantity> columns = Columns(app->CurrentRequest(c));
             QCOMPARE(output->count(), static_cast<int>(columns.size()));
             for (std::size_t q = 0; q < columns.size(); ++q)
-                QCOMPARE(output->itemText(static_cast<int>(q)), Utf8(columns[q].label));
+                QCOMPARE(output->itemText(static_cast<int>(q)), PageName(columns[q]));
         }
         for (const char *name : {"editSweepFrom", "editSweepTo", "editSweepPoints"})
             Find<QLineEdit>(name);
@@ -334,7 +351,7 @@ private slots:
         QStringList headers;
         headers << Utf8(field.caption) + (field.unit.empty() ? QString() : ", " + Utf8(field.unit));
         for (const Quantity &column : Columns(request))
-            headers << Utf8(column.label);
+            headers << PageName(column);
         headers << QStringLiteral("Примечание");
         QCOMPARE(Headers(), headers);
 
@@ -346,8 +363,7 @@ private slots:
                 return;
         }
         const double first = plan.values.front(), last = plan.values.back();
-        QCOMPARE(Model()->index(0, 0).data().toString(),
-                 QString::fromStdString(ShortestText(first)));
+        QCOMPARE(Model()->index(0, 0).data().toString(), Six(first));
         if (field.whole) {
             for (std::size_t i = 0; i < plan.values.size(); ++i) {
                 QCOMPARE(std::round(plan.values[i]), plan.values[i]);
@@ -716,6 +732,286 @@ private slots:
         // Short ones are drawn whole.
         table.points.resize(500);
         QCOMPARE(PlotPoints(table, 0).size(), std::size_t(500));
+    }
+
+    // The PDF export: the heading, the plot over half the first page, and every
+    // point in the table, over as many pages as it takes; the note column only
+    // when a point has a note.
+    void pdfHoldsEveryPoint_data() {
+        QTest::addColumn<int>("prep");
+        QTest::addColumn<int>("calc");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("points");
+        QTest::addColumn<bool>("notes");
+        QTest::newRow("inductive A, no notes") << int(Prep::None) << 0 << "A"
+                                               << "0,5"
+                                               << "2"
+                                               << "70" << false;
+        QTest::newRow("inductive E through the warning") << int(Prep::None) << 0 << "E"
+                                                         << "1"
+                                                         << "10"
+                                                         << "45" << true;
+        QTest::newRow("capacitive U log, the intermediate point") << int(Prep::None) << 1 << "U"
+                                                                  << "100"
+                                                                  << "400"
+                                                                  << "90" << false;
+        QTest::newRow("step-down E1 refused past E2") << int(Prep::StepDown) << 3 << "E1"
+                                                      << "1"
+                                                      << "40"
+                                                      << "40" << true;
+        QTest::newRow("two points") << int(Prep::None) << 0 << "A"
+                                    << "1"
+                                    << "2"
+                                    << "2" << false;
+    }
+    void pdfHoldsEveryPoint() {
+        QFETCH(int, prep);
+        QFETCH(int, calc);
+        QFETCH(QString, key);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, points);
+        QFETCH(bool, notes);
+        Prepare(static_cast<Prep>(prep));
+        Setup(calc, key, from, to, points, false);
+        QVERIFY(Build());
+        QCOMPARE(sweep_sheet::AnyNote(*Page()->Table()), notes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sweep.pdf"));
+        ExportAs(path, QStringLiteral("График и таблица PDF (*.pdf)"));
+        QVERIFY2(dialogs.shown.empty(), qPrintable(ShownTexts().join('\n')));
+        int pages = 0;
+        const QString wrong = sweep_sheet::CheckSheet(path, *Page()->Table(), pages);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        if (Page()->Table()->points.size() >= 60)
+            QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
+        const ToolOutput text = PdfText(path);
+        QVERIFY(text.text);
+        const QStringList lines = Simplified(FilledLines(*text.text));
+        QCOMPARE(lines.front(), Utf8(CalculationTitle(kCalculations[std::size_t(calc)])));
+        QVERIFY2(lines[1].startsWith(QStringLiteral("Проект: ")), qPrintable(lines[1]));
+    }
+
+    // «CSV для Excel»: a byte-order mark, semicolons and decimal commas, every
+    // value at full precision.
+    void csvForExcel() {
+        Setup(0, "E", "1", "10", "10", false);
+        QVERIFY(Build());
+        QTemporaryDir dir;
+        ExportAs(dir.filePath(QStringLiteral("excel")), QStringLiteral("CSV для Excel (*.csv)"));
+        QVERIFY2(dialogs.shown.empty(), qPrintable(ShownTexts().join('\n')));
+        QFile file(dir.filePath(QStringLiteral("excel.csv")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QString text = QString::fromUtf8(bytes.mid(3));
+        const SweepTable &table = *Page()->Table();
+        // The cells split at semicolons: none of ours holds one, nor a quote.
+        QVERIFY(!text.contains(QLatin1Char('"')));
+        QStringList lines = text.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.back(), QString());
+        lines.removeLast();
+        QCOMPARE(lines.size(), qsizetype(table.points.size() + 1));
+        QStringList header{QStringLiteral("Выпрямленное напряжение, В")};
+        for (const Quantity &column : table.columns)
+            header << Utf8(column.label);
+        header << QStringLiteral("Примечание");
+        QCOMPARE(lines.front().split(QLatin1Char(';')), header);
+        for (std::size_t r = 0; r < table.points.size(); ++r) {
+            const SweepPoint &point = table.points[r];
+            const QStringList cells = lines[qsizetype(r + 1)].split(QLatin1Char(';'));
+            QCOMPARE(cells.size(), qsizetype(table.columns.size() + 2));
+            // A decimal comma, never a point; "1e-05" has neither.
+            const auto number = [](QString cell) {
+                return cell.contains(QLatin1Char('.'))
+                           ? std::nan("")
+                           : cell.replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+            };
+            QCOMPARE(number(cells.front()), point.input);
+            for (std::size_t i = 0; i < table.columns.size(); ++i)
+                QCOMPARE(number(cells[qsizetype(i + 1)]), point.values[i]);
+            QCOMPARE(cells.back(), QString::fromUtf8(point.note.data(), qsizetype(point.note.size())));
+        }
+        // The fraction of a value survives with its comma.
+        QVERIFY(lines[1].contains(QRegularExpression(QStringLiteral(";[0-9]+,[0-9]+;"))));
+    }
+
+    // The pictures carry the calculation and its design above the plot.
+    void picturesCarryTheHeading() {
+        Setup(0, "A", "0,5", "2", "16", false);
+        QVERIFY(Build());
+        const QString title = Utf8(CalculationTitle(Calculation::Inductive));
+        const QString design = Find<QLabel>("labelSweepDesign")->text();
+        QTemporaryDir dir;
+        ExportAs(dir.filePath(QStringLiteral("plot.svg")), QStringLiteral("Рисунок SVG (*.svg)"));
+        QFile svg(dir.filePath(QStringLiteral("plot.svg")));
+        QVERIFY(svg.open(QIODevice::ReadOnly));
+        const QString xml = QString::fromUtf8(svg.readAll());
+        QVERIFY2(xml.contains(QStringLiteral("<title>%1</title>").arg(title.toHtmlEscaped())),
+                 qPrintable(xml.left(600)));
+        // The drawn text: the SVG's text elements hold the words of the heading.
+        QString drawn;
+        QXmlStreamReader reader(xml);
+        while (!reader.atEnd())
+            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == u"text")
+                drawn += reader.readElementText(QXmlStreamReader::IncludeChildElements) + " ";
+        for (const QString &word : (title + " " + design).split(' ', Qt::SkipEmptyParts))
+            QVERIFY2(drawn.contains(word), qPrintable(word + " not in " + drawn.left(400)));
+
+        ExportAs(dir.filePath(QStringLiteral("plot.png")), QStringLiteral("Рисунок PNG (*.png)"));
+        QImage png(dir.filePath(QStringLiteral("plot.png")));
+        QVERIFY(!png.isNull());
+        QChartView *view = Find<QChartView>("chartSweep");
+        QCOMPARE(png.size(), view->size() * view->devicePixelRatioF());
+        // The heading's line of text at the top: dark pixels where a bare plot
+        // has its white margin.
+        int dark = 0;
+        for (int y = 0; y < 14; ++y)
+            for (int x = 0; x < png.width(); ++x)
+                dark += qGray(png.pixel(x, y)) < 100;
+        QVERIFY2(dark > 50, qPrintable(QString::number(dark)));
+    }
+
+    // With no sweep shown the window's print tools are off on this page and say
+    // why; with one shown they are on again with their own tooltips.
+    void printToolsFollowTheSweep() {
+        const QStringList names = {"btnPrint", "btnPreview", "btnSave"};
+        QStringList own;
+        for (const QString &name : names)
+            own << Find<QWidget>(name.toLatin1().constData())->toolTip();
+        ShowPage("PageControl1", "tabSweep");
+        for (const QString &name : names) {
+            QWidget *tool = Find<QWidget>(name.toLatin1().constData());
+            QVERIFY2(!tool->isEnabled(), qPrintable(name));
+            QCOMPARE(tool->toolTip(), QStringLiteral("Зависимость ещё не построена: нажмите "
+                                                     "«Построить», тогда будет что печатать."));
+        }
+        ShowPage("PageControl1", "TabSheet1");
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            QWidget *tool = Find<QWidget>(names[i].toLatin1().constData());
+            QVERIFY(tool->isEnabled());
+            QCOMPARE(tool->toolTip(), own[i]);
+        }
+        Setup(0, "A", "0,5", "2", "5", false);
+        QVERIFY(Build());
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            QWidget *tool = Find<QWidget>(names[i].toLatin1().constData());
+            QVERIFY2(tool->isEnabled(), qPrintable(names[i]));
+            QCOMPARE(tool->toolTip(), own[i]);
+        }
+    }
+
+    // The page opens on the calculation of the page in front before it.
+    void opensOnTheLastCalculation_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("calc");
+        QTest::newRow("rectifier, nothing run") << "TabSheet1"
+                                                << "" << 0;
+        QTest::newRow("rectifier, capacitive run") << "TabSheet1"
+                                                   << "btnCapacity" << 1;
+        QTest::newRow("rectifier, rectangular run") << "TabSheet1"
+                                                    << "btnRF" << 2;
+        QTest::newRow("stabilizer") << "TabSheet2"
+                                    << "" << 3;
+    }
+    void opensOnTheLastCalculation() {
+        QFETCH(QString, page);
+        QFETCH(QString, button);
+        QFETCH(int, calc);
+        ShowPage("PageControl1", "TabSheet2");
+        ShowPage("PageControl1", page.toLatin1().constData());
+        if (!button.isEmpty())
+            Click(button.toLatin1().constData());
+        ShowPage("PageControl1", "tabSweep");
+        QCOMPARE(Find<QComboBox>("comboSweepCalc")->currentIndex(), calc);
+        const Calculation c = kCalculations[std::size_t(calc)];
+        QCOMPARE(Find<QComboBox>("comboSweepInput")->count(), int(Fields(c).size()));
+    }
+
+    // The marker of the design has a colour and a shape of its own; one grid,
+    // the left axis's; the value axes can be logarithmic.
+    void plotIsReadable() {
+        Setup(0, "A", "0,5", "2", "16", false);
+        QVERIFY(Build());
+        // Вт and В: two axes.
+        CheckCombo *output = Find<CheckCombo>("comboSweepOutput");
+        output->showPopup();
+        QAbstractItemView *list = output->view();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(1, 0)).center());
+        output->hidePopup();
+        QCOMPARE(output->Checked(), (QList<int>{0, 1}));
+        QChart *chart = Find<QChartView>("chartSweep")->chart();
+        QScatterSeries *marker = nullptr;
+        QList<QColor> curves;
+        for (QAbstractSeries *series : chart->series()) {
+            if (series->name() == QStringLiteral("Текущий расчёт"))
+                marker = qobject_cast<QScatterSeries *>(series);
+            else if (auto *line = qobject_cast<QLineSeries *>(series))
+                curves << line->pen().color();
+        }
+        QVERIFY(marker);
+        QVERIFY(!curves.isEmpty());
+        QVERIFY2(!curves.contains(marker->color()), qPrintable(marker->color().name()));
+        QVERIFY(marker->markerShape() != QScatterSeries::MarkerShapeCircle);
+        const QList<QAbstractAxis *> vertical = chart->axes(Qt::Vertical);
+        QCOMPARE(vertical.size(), 2);
+        int grids = 0;
+        for (QAbstractAxis *axis : vertical) {
+            if (axis->isGridLineVisible()) {
+                ++grids;
+                QCOMPARE(axis->alignment(), Qt::AlignLeft);
+            }
+        }
+        QCOMPARE(grids, 1);
+        for (QAbstractAxis *axis : vertical)
+            QCOMPARE(axis->type(), QAbstractAxis::AxisTypeValue);
+
+        Tick("checkSweepLogY");
+        chart = Find<QChartView>("chartSweep")->chart();
+        QCOMPARE(chart->axes(Qt::Vertical).size(), 2);
+        for (QAbstractAxis *axis : chart->axes(Qt::Vertical)) {
+            QCOMPARE(axis->type(), QAbstractAxis::AxisTypeLogValue);
+            const auto *log = static_cast<QLogValueAxis *>(axis);
+            QVERIFY(log->min() > 0);
+        }
+        // The same points drawn, on the new axes.
+        const SweepTable &table = *Page()->Table();
+        qsizetype drawn = 0;
+        for (QAbstractSeries *series : chart->series())
+            if (auto *line = qobject_cast<QLineSeries *>(series);
+                line && series->name() != QStringLiteral("Текущий расчёт"))
+                drawn += line->count();
+        QCOMPARE(drawn, qsizetype(2 * table.points.size()));
+        Tick("checkSweepLogY");
+        QCOMPARE(Find<QChartView>("chartSweep")->chart()->axes(Qt::Vertical).front()->type(),
+                 QAbstractAxis::AxisTypeValue);
+    }
+
+    // The readout under the mouse gives six significant digits of each value.
+    void readoutSixDigits() {
+        Setup(0, "A", "0,5", "2", "7", false);
+        QVERIFY(Build());
+        QChartView *view = Find<QChartView>("chartSweep");
+        QChart *chart = view->chart();
+        QLineSeries *line = nullptr;
+        for (QAbstractSeries *series : chart->series())
+            if (!line && series->type() == QAbstractSeries::SeriesTypeLine)
+                line = static_cast<QLineSeries *>(series);
+        QVERIFY(line);
+        const SweepTable &table = *Page()->Table();
+        const SweepPoint &point = table.points[3];
+        const QPointF at = chart->mapToPosition(QPointF(point.input, point.values[0]), line);
+        const QPoint pos = view->mapFromScene(chart->mapToScene(at));
+        QMouseEvent move(QEvent::MouseMove, pos, view->viewport()->mapToGlobal(pos), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &move);
+        QCOMPARE(Find<QLabel>("labelSweepValue")->text(),
+                 QStringLiteral("A = %1 А; %2: %3")
+                     .arg(Six(point.input), PageName(table.columns[0]), Six(point.values[0])));
     }
 };
 
