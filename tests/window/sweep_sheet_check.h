@@ -68,7 +68,8 @@ inline QString RowStart(const SweepPoint &point, const SweepTable &table) {
         for (std::size_t i = 0; i < table.columns.size(); ++i)
             cells << QString::fromStdString(
                 FormatFixed(point.values[i], table.columns[i].decimals, 0));
-    const QString note = QString::fromUtf8(point.note.data(), qsizetype(point.note.size())).simplified();
+    const QString note =
+        QString::fromUtf8(point.note.data(), qsizetype(point.note.size())).simplified();
     if (!note.isEmpty())
         cells << note.section(QLatin1Char(' '), 0, 0);
     return cells.join(QLatin1Char(' '));

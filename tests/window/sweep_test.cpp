@@ -832,7 +832,8 @@ private slots:
             QCOMPARE(number(cells.front()), point.input);
             for (std::size_t i = 0; i < table.columns.size(); ++i)
                 QCOMPARE(number(cells[qsizetype(i + 1)]), point.values[i]);
-            QCOMPARE(cells.back(), QString::fromUtf8(point.note.data(), qsizetype(point.note.size())));
+            QCOMPARE(cells.back(),
+                     QString::fromUtf8(point.note.data(), qsizetype(point.note.size())));
         }
         // The fraction of a value survives with its comma.
         QVERIFY(lines[1].contains(QRegularExpression(QStringLiteral(";[0-9]+,[0-9]+;"))));
