@@ -2,6 +2,7 @@
 #include "calculation/flow.h"
 
 #include "calculation/field_text.h"
+#include "calculation/plausibility.h"
 #include "calculation/report.h"
 #include "platform/convert.h"
 #include "report/numeric.h"
@@ -616,6 +617,12 @@ SweepTable Sweep(const Request &request, const SweepPlan &plan, bool confirmWarn
             for (const Quantity &q : out.quantities)
                 p.values.push_back(q.value);
             p.note = JoinNotes(out.warnings);
+            // An impossible value marks the point as a warning does.
+            if (const std::vector<ImplausibleQuantity> found = ImplausibleQuantities(out);
+                !found.empty()) {
+                p.warnings.push_back(kImplausibleNote);
+                p.note += (p.note.empty() ? "" : " ") + ImplausibleLine(found);
+            }
         } else if (out.verdict == Verdict::Declined) {
             p.note = "Требует подтверждения: " + NoteOf(out.message);
         } else {

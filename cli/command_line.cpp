@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/command_line.h"
 
+#include "calculation/plausibility.h"
 #include "calculation/report.h"
 #include "cli/json_report.h"
 #include "cli/names.h"
@@ -379,6 +380,8 @@ CommandLineResult Calculate(const Invocation &in) {
         result.err += '\n';
         return result;
     }
+    for (const ImplausibleQuantity &impossible : ImplausibleQuantities(outcome))
+        result.err += ImplausibleWarning(impossible) + '\n';
     std::string report = outcome.result;
     if (in.full)
         report = outcome.header + outcome.result +

@@ -2,6 +2,8 @@
 #include "cli/json_report.h"
 #include "cli/names.h"
 
+#include "calculation/plausibility.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -81,6 +83,8 @@ std::string JsonReport(const Request &request, const Outcome &outcome, std::stri
     QJsonArray warnings;
     for (std::string_view warning : outcome.warnings)
         warnings.append(Q(warning));
+    for (const ImplausibleQuantity &impossible : ImplausibleQuantities(outcome))
+        warnings.append(Q(ImplausibleWarning(impossible)));
     object.insert(QStringLiteral("warnings"), warnings);
     object.insert(QStringLiteral("report"), Q(report));
     if (simulation)

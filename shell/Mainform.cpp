@@ -14,6 +14,7 @@
 #include "shell/print/print_job.h"
 #include "shell/print/printing.h"
 #include "shell/report_font.h"
+#include "shell/report_state.h"
 #include "shell/saving.h"
 #include "shell/simulation_window.h"
 #include "shell/sweep/sweep_page.h"
@@ -118,7 +119,7 @@ QPushButton *MakeCalcButton(QWidget *parent, const char *name, int left, int top
 }
 
 QPlainTextEdit *MakeMemo(QWidget *parent, const char *name) {
-    auto *memo = Make<QPlainTextEdit>(parent, name, 352, 39, 409, 330);
+    auto *memo = Make<ReportMemo>(parent, name, 352, 39, 409, 330);
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -341,6 +342,7 @@ void TApp::BuildWindow() {
             Guarded([this] { tabSweep->Refresh(); });
     });
 
+    WatchReports();
     AddHelpButtons();
     SetTabOrder();
     SetToolTips();
@@ -815,11 +817,13 @@ void TApp::RunCalculation(Calculation c) {
         resultStabilizer = Text(outcome.result);
         lastStabilizer = std::move(outcome);
         checkInputStabilizerClick(nullptr);
+        stabilizerState->Calculated(*lastStabilizer);
     } else {
         headerRectifier = Text(outcome.header);
         resultRectifier = Text(outcome.result);
         lastRectifier = std::move(outcome);
         checkInputRectifierClick(nullptr);
+        rectifierState->Calculated(*lastRectifier);
     }
 }
 
@@ -871,6 +875,21 @@ void TApp::checkInputStabilizerClick(QObject *) {
     RefreshMemo(memoStabilizer, checkInputStabilizer, headerStabilizer, resultStabilizer);
 }
 
+void TApp::WatchReports() {
+    rectifierState = new ReportState(static_cast<ReportMemo *>(memoRectifier),
+                                     {editU, editF, editE, editA, editP, editSkvazhnost,
+                                      comboScheme, comboSchemeC, comboReaction, comboSchemeRF},
+                                     "labelReportState", "labelReportWarning");
+    stabilizerState = new ReportState(
+        static_cast<ReportMemo *>(memoStabilizer),
+        {editS_E2, editS_E1, editS_F, editS_UP, editS_YM, editS_Y0, editS_A, comboStabilizer},
+        "labelReportStateS", "labelReportWarningS");
+}
+
+const ReportState *TApp::FrontReportState() const {
+    return PageControl1->currentWidget() == TabSheet1 ? rectifierState : stabilizerState;
+}
+
 QString TApp::FrontMemoText() const {
     return MemoText(PageControl1->currentWidget() == TabSheet1 ? memoRectifier : memoStabilizer);
 }
@@ -883,7 +902,7 @@ void TApp::ShowNote(const QString &note) {
 void TApp::btnPrintClick(QObject *) {
     // A note of an earlier action must not stand beside this one's outcome.
     labelNote->clear();
-    ShowNote(PrintOnDefaultPrinter(FrontMemoText()));
+    ShowNote(FrontReportState()->Noted(PrintOnDefaultPrinter(FrontMemoText())));
 }
 
 void TApp::btnSaveClick(QObject *) {
@@ -901,14 +920,15 @@ void TApp::btnSaveClick(QObject *) {
                         .arg(QDir::toNativeSeparators(target.path))))
         return;
     SaveReport(target, text);
-    ShowNote(QStringLiteral("Сохранено: %1").arg(QFileInfo(target.path).fileName()));
+    ShowNote(FrontReportState()->Noted(
+        QStringLiteral("Сохранено: %1").arg(QFileInfo(target.path).fileName())));
 }
 
 void TApp::btnPreviewClick(QObject *) {
     labelNote->clear();
     const std::unique_ptr<QPrinter> printer = PreviewPrinter();
     if (const std::optional<PrintOutcome> printed = RunPreview(this, *printer, FrontMemoText()))
-        ShowNote(PrintNote(*printed));
+        ShowNote(FrontReportState()->Noted(PrintNote(*printed)));
 }
 
 void TApp::btnSaveDesignClick(QObject *) {

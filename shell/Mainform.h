@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class ReportState;
 class QTabWidget;
 class QTimer;
 class QToolButton;
@@ -116,6 +117,9 @@ private:
     void BuildToolRow();
     // The memo of the page in front, with CR LF line ends.
     QString FrontMemoText() const;
+    // The notes beside each memo: stale, edited, impossible values.
+    void WatchReports();
+    const ReportState *FrontReportState() const;
     // A short note in the window's free corner, gone after a while: no box to close.
     void ShowNote(const QString &note);
     void Simulate(const Outcome *outcome);
@@ -127,6 +131,8 @@ private:
     std::optional<Outcome> lastRectifier;
     std::optional<Outcome> lastStabilizer;
     SimulationWindow *simulationWindow = nullptr; // owned as a child window
+    ReportState *rectifierState = nullptr;
+    ReportState *stabilizerState = nullptr;
 
     // Controls on the window itself, over the page control.
     QTabWidget *PageControl1 = nullptr;
