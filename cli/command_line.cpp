@@ -2,6 +2,7 @@
 #include "cli/command_line.h"
 
 #include "calculation/plausibility.h"
+#include "calculation/refusal_line.h"
 #include "calculation/report.h"
 #include "cli/json_report.h"
 #include "cli/names.h"
@@ -376,7 +377,7 @@ CommandLineResult Calculate(const Invocation &in) {
     const Outcome outcome = Calculate(in.request, confirmer);
     if (outcome.verdict != Verdict::Done) {
         result.code = outcome.verdict == Verdict::Declined ? kExitConfirm : kExitRefused;
-        result.err += WithLineFeeds(outcome.message);
+        result.err += WithLineFeeds(RefusalLine(in.request, outcome));
         result.err += '\n';
         return result;
     }
