@@ -16,6 +16,7 @@
 #include "shell/report_font.h"
 #include "shell/report_state.h"
 #include "shell/saving.h"
+#include "shell/scheme_drawings.h"
 #include "shell/simulation_window.h"
 #include "shell/sweep/sweep_page.h"
 #include "shell/tips.h"
@@ -228,9 +229,14 @@ void PaintHint(QLineEdit *edit, const FieldHint &hint) {
         edit->setStyleSheet(QString());
 }
 
-void SetItemTips(QComboBox *combo, std::span<const std::string_view> tips) {
-    for (int i = 0; i < combo->count() && i < static_cast<int>(tips.size()); ++i)
-        combo->setItemData(i, Text(tips[static_cast<std::size_t>(i)]), Qt::ToolTipRole);
+void SetItemTips(QComboBox *combo, std::span<const std::string_view> tips,
+                 std::span<const char *const> drawings) {
+    for (int i = 0; i < combo->count() && i < static_cast<int>(tips.size()); ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        const QString tip = Text(tips[at]);
+        combo->setItemData(i, at < drawings.size() ? DrawingTip(tip, drawings[at]) : tip,
+                           Qt::ToolTipRole);
+    }
 }
 
 // The memo's text with the CR LF line ends of the report texts.
@@ -583,12 +589,12 @@ void TApp::SetToolTips() {
         // The hints add their reason after it.
         widget->setProperty("plainToolTip", widget->toolTip());
     }
-    SetItemTips(comboScheme, InductiveSchemeTips());
-    SetItemTips(comboSchemeC, CapacitiveSchemeTips());
-    SetItemTips(comboReaction, RectFormReactionTips());
-    SetItemTips(comboSchemeRF,
-                RectFormSchemeTips(RectFormInductive(comboReaction->currentIndex())));
-    SetItemTips(comboStabilizer, StabilizerTypeTips());
+    SetItemTips(comboScheme, InductiveSchemeTips(), InductiveSchemeDrawings());
+    SetItemTips(comboSchemeC, CapacitiveSchemeTips(), CapacitiveSchemeDrawings());
+    SetItemTips(comboReaction, RectFormReactionTips(), RectFormReactionDrawings());
+    SetItemTips(comboSchemeRF, RectFormSchemeTips(RectFormInductive(comboReaction->currentIndex())),
+                RectFormSchemeDrawings(RectFormInductive(comboReaction->currentIndex())));
+    SetItemTips(comboStabilizer, StabilizerTypeTips(), StabilizerTypeDrawings());
 }
 
 void TApp::AddHelpButtons() {
@@ -841,8 +847,8 @@ void TApp::comboReactionChange(QObject *) {
     for (const std::string_view scheme :
          RectFormSchemes(RectFormInductive(comboReaction->currentIndex())))
         comboSchemeRF->addItem(Text(scheme));
-    SetItemTips(comboSchemeRF,
-                RectFormSchemeTips(RectFormInductive(comboReaction->currentIndex())));
+    SetItemTips(comboSchemeRF, RectFormSchemeTips(RectFormInductive(comboReaction->currentIndex())),
+                RectFormSchemeDrawings(RectFormInductive(comboReaction->currentIndex())));
     comboSchemeRF->setCurrentIndex(0);
 }
 
