@@ -87,3 +87,19 @@ std::string NotANumberMessage(std::string_view caption, std::string_view text) {
 std::string NotWholeMessage(std::string_view caption, std::string_view text) {
     return std::string(caption) + ": нужно целое число, введено «" + QuotedFieldText(text) + "».";
 }
+
+bool BlankFieldText(std::string_view text) {
+    return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+std::string EmptyFieldMessage(std::string_view caption) {
+    return std::string(caption) + ": поле не заполнено";
+}
+
+std::string NotPositiveLine(std::string_view message, std::string_view caption,
+                            std::string_view text) {
+    std::string line;
+    for (const char c : message)
+        line += c == '\n' ? ' ' : c;
+    return line + " " + std::string(caption) + ": введено «" + QuotedFieldText(text) + "».";
+}

@@ -15,3 +15,16 @@ std::string NotANumberMessage(std::string_view caption, std::string_view text);
 
 // «Частота напряжения питания: нужно целое число, введено «50,5».»
 std::string NotWholeMessage(std::string_view caption, std::string_view text);
+
+// Whether a field's text holds nothing but blanks: such a field is empty, not a
+// wrong number.
+bool BlankFieldText(std::string_view text);
+
+// «Выпрямленное напряжение: поле не заполнено»
+std::string EmptyFieldMessage(std::string_view caption);
+
+// The positivity check's `message` on one line, naming its field, as the command
+// line prints it: «Входные данные должны быть положительными числами!
+// Выпрямленное напряжение: введено «0».»
+std::string NotPositiveLine(std::string_view message, std::string_view caption,
+                            std::string_view text);

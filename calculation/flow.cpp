@@ -2,6 +2,7 @@
 #include "calculation/flow.h"
 
 #include "calculation/field_text.h"
+#include "calculation/plausibility.h"
 #include "calculation/report.h"
 #include "platform/convert.h"
 #include "report/numeric.h"
@@ -45,6 +46,7 @@ public:
 
     double Real(std::size_t i) const {
         const std::string_view text = Text(i);
+        RefuseBlank(i, text);
         try {
             return out_.inputs.at(i) = StrToFloat(text, request_.separator);
         } catch (const ConvertError &) {
@@ -54,6 +56,7 @@ public:
     }
     int Whole(std::size_t i) const {
         const std::string_view text = Text(i);
+        RefuseBlank(i, text);
         const std::optional<int> value = TryStrToInt(text);
         if (!value)
             Refuse(NotWholeMessage(fields_[i].caption, text), fields_[i].key, RefusalBox::Failure);
@@ -66,6 +69,11 @@ public:
     std::string_view Key(std::size_t i) const { return fields_[i].key; }
 
 private:
+    void RefuseBlank(std::size_t i, std::string_view text) const {
+        if (BlankFieldText(text))
+            Refuse(EmptyFieldMessage(fields_[i].caption), fields_[i].key, RefusalBox::Failure);
+    }
+
     const Request &request_;
     std::span<const Field> fields_;
     Outcome &out_;

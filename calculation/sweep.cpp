@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "calculation/sweep.h"
 
+#include "calculation/plausibility.h"
+
 #include "calculation/field_text.h"
 #include "platform/convert.h"
 
@@ -176,7 +178,14 @@ void ComputeBlock(const Request &request, const SweepPlan &plan, bool confirmWar
             p.values.reserve(out.quantities.size());
             for (const Quantity &q : out.quantities)
                 p.values.push_back(q.value);
-            p.note = table.memory->Keep(JoinNotes(out.warnings));
+            std::string note = JoinNotes(out.warnings);
+            // An impossible value marks the point as a warning does.
+            if (const std::vector<ImplausibleQuantity> found = ImplausibleQuantities(out);
+                !found.empty()) {
+                p.warnings.push_back(kImplausibleNote);
+                note += (note.empty() ? "" : " ") + ImplausibleLine(found);
+            }
+            p.note = table.memory->Keep(note);
         } else if (out.verdict == Verdict::Declined) {
             p.note = table.memory->Keep("Требует подтверждения: " + NoteOf(out.message));
         } else {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/command_line.h"
 
+#include "calculation/plausibility.h"
+#include "calculation/refusal_line.h"
 #include "calculation/report.h"
 #include "calculation/sweep.h"
 #include "cli/json_report.h"
@@ -438,10 +440,12 @@ CommandLineResult Calculate(const Invocation &in) {
     const Outcome outcome = Calculate(in.request, confirmer);
     if (outcome.verdict != Verdict::Done) {
         result.code = outcome.verdict == Verdict::Declined ? kExitConfirm : kExitRefused;
-        result.err += WithLineFeeds(outcome.message);
+        result.err += WithLineFeeds(RefusalLine(in.request, outcome));
         result.err += '\n';
         return result;
     }
+    for (const ImplausibleQuantity &impossible : ImplausibleQuantities(outcome))
+        result.err += ImplausibleWarning(impossible) + '\n';
     std::string report = outcome.result;
     if (in.full)
         report =

@@ -2,6 +2,8 @@
 #include "cli/json_report.h"
 #include "cli/names.h"
 
+#include "calculation/plausibility.h"
+
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -74,6 +76,8 @@ std::string JsonReport(const Request &request, const Outcome &outcome, std::stri
     Json warnings = Json::array();
     for (std::string_view warning : outcome.warnings)
         warnings.push_back(std::string(warning));
+    for (const ImplausibleQuantity &impossible : ImplausibleQuantities(outcome))
+        warnings.push_back(ImplausibleWarning(impossible));
     object["warnings"] = warnings;
     object["report"] = std::string(report);
     if (simulation)

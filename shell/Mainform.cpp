@@ -16,7 +16,9 @@
 #include "shell/print/printing.h"
 #include "shell/rectifier_page.h"
 #include "shell/report_font.h"
+#include "shell/report_state.h"
 #include "shell/saving.h"
+#include "shell/scheme_drawings.h"
 #include "shell/simulation_window.h"
 #include "shell/stabilizer_page.h"
 #include "shell/sweep/sweep_page.h"
@@ -463,6 +465,14 @@ QString TApp::Footer() const {
                              TodayText()));
 }
 
+QString TApp::Noted(const QString &note) const {
+    const QWidget *front = PageControl1->currentWidget();
+    const ReportState *state = front == TabSheet1   ? TabSheet1->State()
+                               : front == TabSheet2 ? TabSheet2->State()
+                                                    : nullptr;
+    return state ? state->Noted(note) : note;
+}
+
 QString TApp::FrontMemoText() const {
     return PageControl1->currentWidget() == TabSheet1 ? TabSheet1->MemoText()
                                                       : TabSheet2->MemoText();
@@ -489,7 +499,7 @@ void TApp::ShowNote(const QString &note) {
 void TApp::btnPrintClick(QObject *) {
     // A note of an earlier action must not stand beside this one's outcome.
     labelNote->clear();
-    ShowNote(PrintOnDefaultPrinter(FrontSource()));
+    ShowNote(Noted(PrintOnDefaultPrinter(FrontSource())));
 }
 
 void TApp::btnSaveClick(QObject *) {
@@ -513,14 +523,14 @@ void TApp::btnSaveClick(QObject *) {
         SavePrintSource(target.path, FrontSource());
     else
         SaveReport(target, text);
-    ShowNote(QStringLiteral("Сохранено: %1").arg(QFileInfo(target.path).fileName()));
+    ShowNote(Noted(QStringLiteral("Сохранено: %1").arg(QFileInfo(target.path).fileName())));
 }
 
 void TApp::btnPreviewClick(QObject *) {
     labelNote->clear();
     const std::unique_ptr<QPrinter> printer = PreviewPrinter();
     if (const std::optional<PrintOutcome> printed = RunPreview(this, *printer, FrontSource()))
-        ShowNote(PrintNote(*printed));
+        ShowNote(Noted(PrintNote(*printed)));
 }
 
 void TApp::btnSaveDesignClick(QObject *) {

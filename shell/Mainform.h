@@ -116,6 +116,8 @@ private:
     bool SweepInFront() const;
     PrintSource FrontSource() const;
     void GatePrintTools();
+    // `note` (a print's or a save's) with the state of the report it took.
+    QString Noted(const QString &note) const;
     // A short note in the window's free corner, gone after a while: no box to close.
     void ShowNote(const QString &note);
     void Simulate(const Outcome *outcome);

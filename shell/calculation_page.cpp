@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/calculation_page.h"
 
+#include "shell/report_state.h"
+
 #include "design/design.h"
 #include "hints/field_hints.h"
 #include "shell/decimal_separator.h"
@@ -73,6 +75,13 @@ void CalculationPage::ShowOutcome(Outcome outcome) {
     result = Text(outcome.result);
     last = std::move(outcome);
     RefreshMemo();
+    if (state)
+        state->Calculated(*last);
+}
+
+void CalculationPage::WatchReport(const std::vector<QWidget *> &inputs, const char *stateName,
+                                  const char *warningName) {
+    state = new ReportState(static_cast<ReportMemo *>(memo), inputs, stateName, warningName);
 }
 
 bool CalculationPage::FullReport() const {

@@ -21,6 +21,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabBar;
+class ReportState;
 struct Design;
 
 class CalculationPage : public QWidget {
@@ -67,6 +68,8 @@ public:
     // Every list back to its first item, as the window starts.
     virtual void FormCreate() = 0;
     QPushButton *SimulateButton() const { return btnSimulate; }
+    // The notes beside the memo: stale, edited, impossible values.
+    const ReportState *State() const { return state; }
 
     // The room beyond the designed size, given to the memo.
     void Grow(int dx, int dy);
@@ -85,6 +88,9 @@ protected:
     // Restores the field texts of the design.
     void RestoreTexts(const Design &design);
     void GatherTexts(Design &design) const;
+    // Watches `inputs` and the memo for the notes named `stateName` and `warningName`.
+    void WatchReport(const std::vector<QWidget *> &inputs, const char *stateName,
+                     const char *warningName);
 
     Calculation fieldsOf;
     FooterSource footer;
@@ -94,6 +100,7 @@ protected:
     QPushButton *btnSimulate = nullptr;
 
 private:
+    ReportState *state = nullptr;
     QString header;
     QString result;
     std::optional<Outcome> last;

@@ -2,6 +2,8 @@
 #include "shell/page_parts.h"
 
 #include "hints/field_hints.h"
+#include "shell/report_state.h"
+#include "shell/scheme_drawings.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -61,7 +63,7 @@ QPushButton *MakeCalcButton(QWidget *parent, const char *name, int left, int top
 }
 
 QPlainTextEdit *MakeMemo(QWidget *parent, const char *name) {
-    auto *memo = Make<QPlainTextEdit>(parent, name, 352, 39, 409, 330);
+    auto *memo = Make<ReportMemo>(parent, name, 352, 39, 409, 330);
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -115,9 +117,14 @@ void PaintHint(QLineEdit *edit, const FieldHint &hint) {
         edit->setStyleSheet(QString());
 }
 
-void SetItemTips(QComboBox *combo, std::span<const std::string_view> tips) {
-    for (int i = 0; i < combo->count() && i < static_cast<int>(tips.size()); ++i)
-        combo->setItemData(i, Text(tips[static_cast<std::size_t>(i)]), Qt::ToolTipRole);
+void SetItemTips(QComboBox *combo, std::span<const std::string_view> tips,
+                 std::span<const char *const> drawings) {
+    for (int i = 0; i < combo->count() && i < static_cast<int>(tips.size()); ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        const QString tip = Text(tips[at]);
+        combo->setItemData(i, at < drawings.size() ? DrawingTip(tip, drawings[at]) : tip,
+                           Qt::ToolTipRole);
+    }
 }
 
 // The memo's text with the CR LF line ends of the report texts.

@@ -75,6 +75,8 @@ private:
 // Paints a field's hint: a coloured frame and the reason after the field's own
 // tooltip; the level stays in the "hint" property.
 void PaintHint(QLineEdit *edit, const FieldHint &hint);
-void SetItemTips(QComboBox *combo, std::span<const std::string_view> tips);
+// Each item's tooltip, with the drawing of its circuit where there is one.
+void SetItemTips(QComboBox *combo, std::span<const std::string_view> tips,
+                 std::span<const char *const> drawings = {});
 // The memo's text with the CR LF line ends of the report texts.
 QString MemoText(const QPlainTextEdit *memo);

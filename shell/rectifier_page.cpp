@@ -2,6 +2,7 @@
 #include "shell/rectifier_page.h"
 
 #include "design/design.h"
+#include "shell/scheme_drawings.h"
 #include "shell/tips.h"
 
 #include <QCheckBox>
@@ -76,17 +77,21 @@ RectifierPage::RectifierPage(FooterSource footer, QWidget *parent)
     // Beside «Выход», which the window draws over the pages.
     btnSimulate = MakeSimulateButton(this, "btnSimulate");
 
-    SetItemTips(comboScheme, InductiveSchemeTips());
-    SetItemTips(comboSchemeC, CapacitiveSchemeTips());
-    SetItemTips(comboReaction, RectFormReactionTips());
-    SetItemTips(comboSchemeRF,
-                RectFormSchemeTips(RectFormInductive(comboReaction->currentIndex())));
+    SetItemTips(comboScheme, InductiveSchemeTips(), InductiveSchemeDrawings());
+    SetItemTips(comboSchemeC, CapacitiveSchemeTips(), CapacitiveSchemeDrawings());
+    SetItemTips(comboReaction, RectFormReactionTips(), RectFormReactionDrawings());
+    SetItemTips(comboSchemeRF, RectFormSchemeTips(RectFormInductive(comboReaction->currentIndex())),
+                RectFormSchemeDrawings(RectFormInductive(comboReaction->currentIndex())));
 
     Wire(btnInductive, &QPushButton::clicked, &RectifierPage::btnInductiveClick);
     Wire(btnCapacity, &QPushButton::clicked, &RectifierPage::btnCapacityClick);
     Wire(comboReaction, &QComboBox::activated, &RectifierPage::comboReactionChange);
     Wire(btnRF, &QPushButton::clicked, &RectifierPage::btnRFClick);
     Wire(check, &QCheckBox::clicked, &RectifierPage::checkInputRectifierClick);
+
+    std::vector<QWidget *> inputs(edits.begin(), edits.end());
+    inputs.insert(inputs.end(), {comboScheme, comboSchemeC, comboReaction, comboSchemeRF});
+    WatchReport(inputs, "labelReportState", "labelReportWarning");
 }
 
 void RectifierPage::btnInductiveClick(QObject *) {
@@ -103,8 +108,8 @@ void RectifierPage::comboReactionChange(QObject *) {
     for (const std::string_view scheme :
          RectFormSchemes(RectFormInductive(comboReaction->currentIndex())))
         comboSchemeRF->addItem(Text(scheme));
-    SetItemTips(comboSchemeRF,
-                RectFormSchemeTips(RectFormInductive(comboReaction->currentIndex())));
+    SetItemTips(comboSchemeRF, RectFormSchemeTips(RectFormInductive(comboReaction->currentIndex())),
+                RectFormSchemeDrawings(RectFormInductive(comboReaction->currentIndex())));
     comboSchemeRF->setCurrentIndex(0);
 }
 

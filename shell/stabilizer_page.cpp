@@ -2,6 +2,7 @@
 #include "shell/stabilizer_page.h"
 
 #include "design/design.h"
+#include "shell/scheme_drawings.h"
 #include "shell/tips.h"
 
 #include <QCheckBox>
@@ -44,12 +45,16 @@ StabilizerPage::StabilizerPage(FooterSource footer, QWidget *parent)
 
     btnSimulate = MakeSimulateButton(this, "btnSimulateStabilizer");
 
-    SetItemTips(comboStabilizer, StabilizerTypeTips());
+    SetItemTips(comboStabilizer, StabilizerTypeTips(), StabilizerTypeDrawings());
     connect(comboStabilizer, &QComboBox::activated, this, [this] { emit typeActivated(); });
     Wire(btnStabilizer, &QPushButton::clicked, &StabilizerPage::btnStabilizerClick);
     Wire(check, &QCheckBox::clicked, &StabilizerPage::checkInputStabilizerClick);
     // The voltages' hints depend on the type.
     connect(comboStabilizer, &QComboBox::currentIndexChanged, this, [this] { UpdateHints(); });
+
+    std::vector<QWidget *> inputs(edits.begin(), edits.end());
+    inputs.push_back(comboStabilizer);
+    WatchReport(inputs, "labelReportStateS", "labelReportWarningS");
 }
 
 void StabilizerPage::btnStabilizerClick(QObject *) {

@@ -185,7 +185,16 @@ const std::string kHighPowerStated =
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, ExitCodes,
     testing::Values(
-        ExitCase{"not_positive", {"inductive", "E=0"}, 1, S(kRectifierNotPositive) + "\n"},
+        ExitCase{"not_positive",
+                 {"inductive", "E=0"},
+                 1,
+                 "Входные данные должны быть положительными числами! "
+                 "Выпрямленное напряжение: введено «0».\n"},
+        ExitCase{"not_positive_frequency",
+                 {"stabilizer", "F=-5", "A=0"},
+                 1,
+                 "Входные данные должны быть положительными числами! "
+                 "Рабочая частота: введено «-5».\n"},
         ExitCase{"not_a_number",
                  {"capacitive", "P=abc"},
                  1,
@@ -194,7 +203,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {"inductive", "F=50,5"},
                  1,
                  "Частота напряжения питания: нужно целое число, введено «50,5».\n"},
-        ExitCase{"empty_text", {"inductive", "E="}, 1, "Выпрямленное напряжение: «» — не число.\n"},
+        ExitCase{
+            "empty_text", {"inductive", "E="}, 1, "Выпрямленное напряжение: поле не заполнено\n"},
+        ExitCase{
+            "blank_frequency", {"stabilizer", "F= \t"}, 1, "Рабочая частота: поле не заполнено\n"},
         ExitCase{"duty_ratio_text", {"rectform", "Q=два"}, 1, "Скважность: «два» — не число.\n"},
         ExitCase{"duty_ratio", {"rectform", "Q=0,5"}, 1, S(kDutyRatioTooSmall) + "\n"},
         ExitCase{

@@ -103,7 +103,12 @@ TEST(SimulateCommand, AFailedCheckKeepsTheReportAndSaysWhy) {
     EXPECT_EQ(run.code, 5);
     const std::string message = "Схему нельзя смоделировать: ёмкость конденсатора — "
                                 "-186.416274 мкФ, а нужно положительное конечное значение.";
-    EXPECT_EQ(run.err, message + "\n");
+    // First the warning of the impossible value, as without --simulate.
+    EXPECT_EQ(run.err, "Емкость конденсатора, мкФ = -186: отрицательное значение. "
+                       "Метод расчёта не применим к этим входным данным.\n" +
+                           message + "\n");
+    EXPECT_EQ(plain.err, "Емкость конденсатора, мкФ = -186: отрицательное значение. "
+                         "Метод расчёта не применим к этим входным данным.\n");
     EXPECT_EQ(run.out,
               plain.out + "\n МОДЕЛИРОВАНИЕ В NGSPICE, диоды метода:\n  " + message + "\n");
 

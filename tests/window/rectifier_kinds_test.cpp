@@ -174,7 +174,7 @@ private slots:
         QTest::newRow("empty duty ratio beats everything")
             << ""
             << "2,5"
-            << "x" << failure << "Скважность: «» — не число.";
+            << "x" << failure << "Скважность: поле не заполнено";
         QTest::newRow("letters in the duty ratio")
             << "два"
             << "9"

@@ -311,7 +311,12 @@ private slots:
             << "editE"
             << ""
             << "editU"
-            << "220" << failure << "Выпрямленное напряжение: «» — не число.";
+            << "220" << failure << "Выпрямленное напряжение: поле не заполнено";
+        QTest::newRow("blank frequency")
+            << "editF"
+            << "  "
+            << "editU"
+            << "220" << failure << "Частота напряжения питания: поле не заполнено";
         QTest::newRow("zero voltage") << "editE"
                                       << "0"
                                       << "editU"

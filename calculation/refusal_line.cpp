@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "calculation/refusal_line.h"
+
+#include "calculation/field_text.h"
+
+std::string RefusalLine(const Request &request, const Outcome &outcome) {
+    const bool notPositive =
+        outcome.message == (outcome.calculation == Calculation::Stabilizer ? kStabilizerNotPositive
+                                                                           : kRectifierNotPositive);
+    const std::optional<std::size_t> index = FieldIndex(outcome.calculation, outcome.field);
+    if (outcome.verdict != Verdict::Refused || !notPositive || !index)
+        return outcome.message;
+    const std::string_view text =
+        *index < request.texts.size() ? std::string_view(request.texts[*index]) : "";
+    return NotPositiveLine(outcome.message, Fields(outcome.calculation)[*index].caption, text);
+}
