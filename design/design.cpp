@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "design/design.h"
 
+#include "calculation/flow.h"
 #include "platform/save_file.h"
 #include "rectifier/capacitive.h"
 #include "rectifier/inductive.h"
@@ -31,10 +32,13 @@
 //     "stabilizer": { "fields": { "E2": "27", "E1": "5", "F": "10", "UP": "0,01",
 //                                 "YM": "1", "Y0": "3", "A": "0,1" },
 //                     "type": 0, "withInputs": false },
-//     "customer": "", "developer": "" }
+//     "customer": "", "developer": "",
+//     "sweep": { "calculation": "inductive", "input": "E", "from": "4,5", "to": "18",
+//                "points": "50", "log": false, "logY": false, "plotted": ["C"] } }
 //
 // Field texts are kept as typed (with the user's decimal separator); list
-// selections are indexes counted from 0.
+// selections are indexes counted from 0. "sweep" may be absent (files written
+// before the page «Зависимости» kept its settings); when there, it is whole.
 
 namespace {
 
@@ -100,6 +104,20 @@ public:
             Refuse(QStringLiteral("поле «%1» должно быть true или false").arg(Path(key)));
         return value.toBool();
     }
+    QStringList Strings(const char *key) const {
+        const QJsonValue value = Value(key);
+        const QString wrong = QStringLiteral("поле «%1» должно быть списком строк").arg(Path(key));
+        if (!value.isArray())
+            Refuse(wrong);
+        QStringList strings;
+        for (const QJsonValue item : value.toArray()) {
+            if (!item.isString())
+                Refuse(wrong);
+            strings << item.toString();
+        }
+        return strings;
+    }
+    bool Has(const char *key) const { return object_.contains(QLatin1String(key)); }
     // A whole number; JSON keeps every number as a double.
     double Whole(const char *key) const {
         const QJsonValue value = Value(key);
@@ -169,7 +187,7 @@ QByteArray DesignJson(const Design &d) {
         {QStringLiteral("type"), d.stabilizerType},
         {QStringLiteral("withInputs"), d.stabilizerWithInputs},
     };
-    const QJsonObject top{
+    QJsonObject top{
         {QStringLiteral("format"), QLatin1String(kDesignFormat)},
         {QStringLiteral("version"), kDesignVersion},
         {QStringLiteral("page"), QLatin1String(kPages.at(std::size_t(d.page)))},
@@ -178,6 +196,18 @@ QByteArray DesignJson(const Design &d) {
         {QStringLiteral("customer"), d.customer},
         {QStringLiteral("developer"), d.developer},
     };
+    if (d.sweep)
+        top.insert(QStringLiteral("sweep"),
+                   QJsonObject{
+                       {QStringLiteral("calculation"), d.sweep->calculation},
+                       {QStringLiteral("input"), d.sweep->input},
+                       {QStringLiteral("from"), d.sweep->from},
+                       {QStringLiteral("to"), d.sweep->to},
+                       {QStringLiteral("points"), d.sweep->points},
+                       {QStringLiteral("log"), d.sweep->log},
+                       {QStringLiteral("logY"), d.sweep->logY},
+                       {QStringLiteral("plotted"), QJsonArray::fromStringList(d.sweep->plotted)},
+                   });
     return QJsonDocument(top).toJson(QJsonDocument::Indented);
 }
 
@@ -231,6 +261,30 @@ Design ParseDesign(const QByteArray &json) {
 
     d.customer = top.String("customer");
     d.developer = top.String("developer");
+
+    if (top.Has("sweep")) {
+        const Reader sweep = top.Object("sweep");
+        DesignSweep &s = d.sweep.emplace();
+        s.calculation = sweep.String("calculation");
+        const std::optional<Calculation> c = CalculationNamed(s.calculation.toStdString());
+        if (!c) {
+            QStringList allowed;
+            for (const Calculation each : kCalculations)
+                allowed << QStringLiteral("«%1»").arg(QString::fromUtf8(CalculationName(each)));
+            Refuse(QStringLiteral("в поле «sweep.calculation» «%1» — не одно из %2")
+                       .arg(s.calculation, allowed.join(QStringLiteral(", "))));
+        }
+        s.input = sweep.String("input");
+        if (!FieldIndex(*c, s.input.toStdString()))
+            Refuse(QStringLiteral("в поле «sweep.input» «%1» — не поле расчёта «%2»")
+                       .arg(s.input, s.calculation));
+        s.from = sweep.String("from");
+        s.to = sweep.String("to");
+        s.points = sweep.String("points");
+        s.log = sweep.Bool("log");
+        s.logY = sweep.Bool("logY");
+        s.plotted = sweep.Strings("plotted");
+    }
     return d;
 }
 

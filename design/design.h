@@ -6,6 +6,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 #include <stdexcept>
 #include <string>
@@ -20,6 +23,20 @@ struct DesignRectifierTexts {
 struct DesignStabilizerTexts {
     QString E2, E1, F, UP, YM, Y0, A;
     bool operator==(const DesignStabilizerTexts &) const = default;
+};
+
+// The page «Зависимости» as it was set up: which calculation, the input swept and
+// its range as typed, the spacing, the value axis, and the values plotted (by
+// their report keys).
+struct DesignSweep {
+    QString calculation = QStringLiteral("inductive"); // a CalculationName
+    QString input = QStringLiteral("E");               // a field key of that calculation
+    QString from, to;
+    QString points = QStringLiteral("50");
+    bool log = false;
+    bool logY = false;
+    QStringList plotted;
+    bool operator==(const DesignSweep &) const = default;
 };
 
 struct Design {
@@ -41,6 +58,9 @@ struct Design {
 
     QString customer;
     QString developer;
+
+    // Absent in files written before the page kept its settings.
+    std::optional<DesignSweep> sweep;
 
     bool operator==(const Design &) const = default;
 };

@@ -4,6 +4,7 @@
 #include "shell/Mainform.h"
 
 #include "design/design.h"
+#include "shell/sweep/sweep_page.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,6 +32,7 @@ Design TApp::GatherDesign() const {
     d.stabilizerWithInputs = checkInputStabilizer->isChecked();
     d.customer = editZakaz->text();
     d.developer = editDeveloper->text();
+    d.sweep = tabSweep->Settings();
     return d;
 }
 
@@ -64,6 +66,9 @@ void TApp::ApplyDesign(const Design &d) {
     PageControl1->setCurrentWidget(d.page == 1 ? TabSheet2 : TabSheet1);
     QWidget *const kinds[] = {tabInduc, tabCapacity, tabRectForm};
     PageControl2->setCurrentWidget(kinds[d.rectifierKind]);
+    // After the pages' inputs, from which the sweep page fills its lists.
+    if (d.sweep)
+        tabSweep->Restore(*d.sweep);
 
     // The reports were made from other inputs: none is shown until the next
     // calculation.

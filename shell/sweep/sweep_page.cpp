@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -598,7 +599,7 @@ PrintSource SweepPage::SheetSource() const {
 }
 
 void SweepPage::ShowCalculation(Calculation c) {
-    if (Running() || c == CurrentCalculation())
+    if (std::exchange(restored, false) || Running() || c == CurrentCalculation())
         return;
     const auto at = std::find(kCalculations.begin(), kCalculations.end(), c);
     if (at == kCalculations.end())
@@ -606,6 +607,45 @@ void SweepPage::ShowCalculation(Calculation c) {
     comboSweepCalc->setCurrentIndex(static_cast<int>(at - kCalculations.begin()));
     FillInputs(false);
     FillRange();
+}
+
+DesignSweep SweepPage::Settings() const {
+    DesignSweep settings;
+    settings.calculation = Utf8(CalculationName(CurrentCalculation()));
+    settings.input = comboSweepInput->currentData().toString();
+    settings.from = editSweepFrom->text();
+    settings.to = editSweepTo->text();
+    settings.points = editSweepPoints->text();
+    settings.log = checkSweepLog->isChecked();
+    settings.logY = checkSweepLogY->isChecked();
+    for (const int row : comboSweepOutput->Checked())
+        settings.plotted << comboSweepOutput->itemData(row).toString();
+    return settings;
+}
+
+void SweepPage::Restore(const DesignSweep &settings) {
+    const std::optional<Calculation> c = CalculationNamed(settings.calculation.toStdString());
+    const auto at =
+        c ? std::find(kCalculations.begin(), kCalculations.end(), *c) : kCalculations.end();
+    if (Running() || at == kCalculations.end())
+        return;
+    comboSweepCalc->setCurrentIndex(static_cast<int>(at - kCalculations.begin()));
+    FillInputs(false);
+    comboSweepInput->setCurrentIndex(std::max(0, comboSweepInput->findData(settings.input)));
+    FillRange();
+    editSweepFrom->setText(settings.from);
+    editSweepTo->setText(settings.to);
+    editSweepPoints->setText(settings.points);
+    checkSweepLog->setChecked(settings.log);
+    checkSweepLogY->setChecked(settings.logY);
+    QList<int> rows;
+    for (int row = 0; row < comboSweepOutput->count(); ++row)
+        if (settings.plotted.contains(comboSweepOutput->itemData(row).toString()))
+            rows << row;
+    if (!rows.isEmpty())
+        comboSweepOutput->SetChecked(rows);
+    Replot();
+    restored = true;
 }
 
 bool SweepPage::eventFilter(QObject *watched, QEvent *event) {

@@ -40,6 +40,14 @@ Design Unusual() {
     d.stabilizerWithInputs = true;
     d.customer = QStringLiteral("ООО «Ромашка» \"кавычки\" \\ & <>");
     d.developer = QStringLiteral("Иванов И. И.\tтаб");
+    d.sweep = DesignSweep{QStringLiteral("stabilizer"),
+                          QStringLiteral("Y0"),
+                          QStringLiteral("0,5"),
+                          QStringLiteral(" 12.5"),
+                          QStringLiteral("abc"),
+                          true,
+                          true,
+                          {QStringLiteral("L"), QStringLiteral("нет такой")}};
     return d;
 }
 
@@ -66,6 +74,26 @@ TEST(DesignFile, EveryValueComesBack) {
     const Design d = Unusual();
     EXPECT_EQ(ParseDesign(DesignJson(d)), d);
     EXPECT_EQ(ParseDesign(DesignJson(Design())), Design());
+}
+
+// Files written before the page «Зависимости» kept its settings have no "sweep".
+TEST(DesignFile, WithoutSweepSettings) {
+    QJsonObject top = Object(Unusual());
+    top.remove("sweep");
+    Design expected = Unusual();
+    expected.sweep.reset();
+    EXPECT_EQ(ParseDesign(Bytes(top)), expected);
+    EXPECT_FALSE(Object(expected).contains("sweep"));
+}
+
+TEST(DesignFile, SweepSettingsAsTyped) {
+    const QJsonObject sweep = Object(Unusual()).value("sweep").toObject();
+    EXPECT_EQ(sweep.value("calculation").toString(), QStringLiteral("stabilizer"));
+    EXPECT_EQ(sweep.value("input").toString(), QStringLiteral("Y0"));
+    EXPECT_EQ(sweep.value("to").toString(), QStringLiteral(" 12.5"));
+    EXPECT_EQ(sweep.value("points").toString(), QStringLiteral("abc"));
+    EXPECT_TRUE(sweep.value("logY").toBool());
+    EXPECT_EQ(sweep.value("plotted").toArray(), (QJsonArray{"L", "нет такой"}));
 }
 
 TEST(DesignFile, FormatNameVersionAndTextsAsTyped) {
@@ -202,6 +230,44 @@ const Damage kDamages[] = {
          return With({"rectifier", "kind"}, "Inductive");
      },
      "«rectifier.kind» «Inductive» — не одно из"},
+    {"SweepNotObject", [] { return With({"sweep"}, "inductive"); }, "«sweep» должно быть объектом"},
+    {"SweepCalculationUnknown",
+     [] {
+         return With({"sweep", "calculation"}, "Inductive");
+     },
+     "«sweep.calculation» «Inductive» — не одно из «inductive», «capacitive», «rectform», "
+     "«stabilizer»"},
+    // "Q" is a field of the rectangular supply, not of the stabilizer.
+    {"SweepInputOfAnotherCalculation",
+     [] {
+         return With({"sweep", "input"}, "Q");
+     },
+     "«sweep.input» «Q» — не поле расчёта «stabilizer»"},
+    {"SweepFromMissing",
+     [] {
+         return With({"sweep", "from"}, QJsonValue::Undefined);
+     },
+     "нет поля «sweep.from»"},
+    {"SweepPointsNumber",
+     [] {
+         return With({"sweep", "points"}, 50);
+     },
+     "«sweep.points» должно быть строкой"},
+    {"SweepLogText",
+     [] {
+         return With({"sweep", "log"}, "true");
+     },
+     "«sweep.log» должно быть true или false"},
+    {"SweepPlottedString",
+     [] {
+         return With({"sweep", "plotted"}, "C");
+     },
+     "«sweep.plotted» должно быть списком строк"},
+    {"SweepPlottedNumber",
+     [] {
+         return With({"sweep", "plotted"}, QJsonArray{"C", 1});
+     },
+     "«sweep.plotted» должно быть списком строк"},
     {"CustomerMissing", [] { return With({"customer"}, QJsonValue::Undefined); },
      "нет поля «customer»"},
     {"DeveloperNull", [] { return With({"developer"}, QJsonValue::Null); },
