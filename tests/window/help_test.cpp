@@ -4,6 +4,7 @@
 #include "tests/window/app_fixture.h"
 
 #include "shell/help_window.h"
+#include "shell/simulation_window.h"
 
 #include <QAbstractButton>
 #include <QTextBlock>
@@ -71,6 +72,24 @@ private slots:
             const QString section = SectionText(document, name);
             QVERIFY2(!section.isEmpty(), qPrintable(name + ": no section in the help"));
             // A heading or a caption, and what it does.
+            QVERIFY2(section.size() >= 40, qPrintable(name + ": «" + section + "»"));
+        }
+    }
+
+    // The simulation window's buttons and its choice of diodes, whatever buttons
+    // it grows («Уточнить» among them).
+    void simulationWindowHasItsSections() {
+        SimulationWindow window;
+        QStringList names{QStringLiteral("comboSimulationDiodes")};
+        for (const QAbstractButton *button : window.findChildren<QAbstractButton *>())
+            if (button->objectName().startsWith(QLatin1String("btn")))
+                names << button->objectName();
+        for (const char *name : {"btnSimulationRun", "btnSimulationStop"})
+            QVERIFY2(names.contains(QLatin1String(name)), name);
+        const QTextDocument *document = Help();
+        QVERIFY(document);
+        for (const QString &name : names) {
+            const QString section = SectionText(document, name);
             QVERIFY2(section.size() >= 40, qPrintable(name + ": «" + section + "»"));
         }
     }
