@@ -5,10 +5,10 @@
 # program's own usage names, and those of the parts and refine features) with an
 # entry of its own that gives an example using it.
 #
-#   manual_page_test.sh TIMBRAL.1 TIMBRAL-CLI
+#   manual_page_test.sh TIMBRAL.1 TIMBRAL
 set -euo pipefail
 page=$1
-cli=$2
+program=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # man-db reads the page as a user's system does; without it there is nothing to read.
@@ -40,7 +40,7 @@ entry() {
                          on = (tag == o) }
         on' "$work/options"
 }
-"$cli" --help >"$work/usage" || { echo "manual_page_test: $cli --help failed" >&2; exit 1; }
+"$program" --help >"$work/usage" || { echo "manual_page_test: $program --help failed" >&2; exit 1; }
 options=$(grep -oE -- '--[a-z][a-z-]*' "$work/usage" | sort -u)
 options+=$'\n--refine\n--parts\n--series\n--mains-tolerance\n--cap-tolerance\n--montecarlo\n--seed'
 count=0
