@@ -2,6 +2,7 @@
 #include "design/design.h"
 
 #include "calculation/field_text.h"
+#include "calculation/flow.h"
 #include "platform/save_file.h"
 #include "rectifier/capacitive.h"
 #include "rectifier/inductive.h"
@@ -32,10 +33,13 @@
 //     "stabilizer": { "fields": { "E2": "27", "E1": "5", "F": "10", "UP": "0,01",
 //                                 "YM": "1", "Y0": "3", "A": "0,1" },
 //                     "type": 0, "withInputs": false },
-//     "customer": "", "developer": "" }
+//     "customer": "", "developer": "",
+//     "sweep": { "calculation": "inductive", "input": "E", "from": "4,5", "to": "18",
+//                "points": "50", "log": false, "logY": false, "plotted": ["C"] } }
 //
 // Field texts are kept as typed (with the user's decimal separator); list
-// selections are indexes counted from 0.
+// selections are indexes counted from 0. "sweep" may be absent (files written
+// before the page «Зависимости» kept its settings); when there, it is whole.
 
 namespace {
 
@@ -91,6 +95,20 @@ public:
             Refuse("поле «" + Path(key) + "» должно быть true или false");
         return value.get<bool>();
     }
+    std::vector<std::string> Strings(const char *key) const {
+        const Json &value = Value(key);
+        const std::string wrong = "поле «" + Path(key) + "» должно быть списком строк";
+        if (!value.is_array())
+            Refuse(wrong);
+        std::vector<std::string> strings;
+        for (const Json &item : value) {
+            if (!item.is_string())
+                Refuse(wrong);
+            strings.push_back(item.get<std::string>());
+        }
+        return strings;
+    }
+    bool Has(const char *key) const { return object_.contains(key); }
     // A whole number, whichever way the file writes it (7, 7.0, 7e0).
     double Whole(const char *key) const {
         const Json &value = Value(key);
@@ -224,7 +242,7 @@ std::string DesignJson(const Design &d) {
         {"type", d.stabilizerType},
         {"withInputs", d.stabilizerWithInputs},
     };
-    const Json top = {
+    Json top = {
         {"format", kDesignFormat},
         {"version", kDesignVersion},
         {"page", kPages.at(std::size_t(d.page))},
@@ -235,6 +253,17 @@ std::string DesignJson(const Design &d) {
     };
     // The letters themselves, not \u escapes; a broken byte of a text becomes
     // U+FFFD rather than a file that cannot be written.
+    if (d.sweep)
+        top["sweep"] = {
+            {"calculation", d.sweep->calculation},
+            {"input", d.sweep->input},
+            {"from", d.sweep->from},
+            {"to", d.sweep->to},
+            {"points", d.sweep->points},
+            {"log", d.sweep->log},
+            {"logY", d.sweep->logY},
+            {"plotted", d.sweep->plotted},
+        };
     return top.dump(4, ' ', false, Json::error_handler_t::replace) + '\n';
 }
 
@@ -286,6 +315,31 @@ Design ParseDesign(std::string_view json) {
 
     d.customer = top.String("customer");
     d.developer = top.String("developer");
+
+    if (top.Has("sweep")) {
+        const Reader sweep = top.Object("sweep");
+        DesignSweep &s = d.sweep.emplace();
+        s.calculation = sweep.String("calculation");
+        const std::optional<Calculation> c = CalculationNamed(s.calculation);
+        if (!c) {
+            std::string allowed;
+            for (const Calculation each : kCalculations)
+                allowed += std::string(allowed.empty() ? "" : ", ") + "«" +
+                           std::string(CalculationName(each)) + "»";
+            Refuse("в поле «sweep.calculation» " + Quoted(s.calculation) + " — не одно из " +
+                   allowed);
+        }
+        s.input = sweep.String("input");
+        if (!FieldIndex(*c, s.input))
+            Refuse("в поле «sweep.input» " + Quoted(s.input) + " — не поле расчёта «" +
+                   s.calculation + "»");
+        s.from = sweep.String("from");
+        s.to = sweep.String("to");
+        s.points = sweep.String("points");
+        s.log = sweep.Bool("log");
+        s.logY = sweep.Bool("logY");
+        s.plotted = sweep.Strings("plotted");
+    }
     return d;
 }
 

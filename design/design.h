@@ -8,9 +8,11 @@
 #include "calculation/fields.h"
 
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The field texts of the rectifier page, by their symbols.
 struct DesignRectifierTexts {
@@ -22,6 +24,20 @@ struct DesignRectifierTexts {
 struct DesignStabilizerTexts {
     std::string E2, E1, F, UP, YM, Y0, A;
     bool operator==(const DesignStabilizerTexts &) const = default;
+};
+
+// The page «Зависимости» as it was set up: which calculation, the input swept and
+// its range as typed, the spacing, the value axis, and the values plotted (by
+// their report keys).
+struct DesignSweep {
+    std::string calculation = "inductive"; // a CalculationName
+    std::string input = "E";               // a field key of that calculation
+    std::string from, to;
+    std::string points = "50";
+    bool log = false;
+    bool logY = false;
+    std::vector<std::string> plotted;
+    bool operator==(const DesignSweep &) const = default;
 };
 
 struct Design {
@@ -43,6 +59,9 @@ struct Design {
 
     std::string customer; // UTF-8
     std::string developer;
+
+    // Absent in files written before the page kept its settings.
+    std::optional<DesignSweep> sweep;
 
     bool operator==(const Design &) const = default;
 };

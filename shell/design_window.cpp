@@ -7,6 +7,7 @@
 #include "design/design.h"
 #include "shell/rectifier_page.h"
 #include "shell/stabilizer_page.h"
+#include "shell/sweep/sweep_page.h"
 
 #include <QLineEdit>
 #include <QTabWidget>
@@ -29,6 +30,7 @@ Design TApp::GatherDesign() const {
     TabSheet2->Gather(d);
     d.customer = Text(editZakaz);
     d.developer = Text(editDeveloper);
+    d.sweep = tabSweep->Settings();
     return d;
 }
 
@@ -38,6 +40,9 @@ void TApp::ApplyDesign(const Design &d) {
     editZakaz->setText(QString::fromStdString(d.customer));
     editDeveloper->setText(QString::fromStdString(d.developer));
     PageControl1->setCurrentWidget(d.page == 1 ? static_cast<QWidget *>(TabSheet2) : TabSheet1);
+    // After the pages' inputs, from which the sweep page fills its lists.
+    if (d.sweep)
+        tabSweep->Restore(*d.sweep);
     // The reports were made from other inputs: none is shown until the next
     // calculation.
     TabSheet1->ClearReport();

@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -627,7 +628,7 @@ PrintSource SweepPage::SheetSource() const {
 }
 
 void SweepPage::ShowCalculation(Calculation c) {
-    if (Running() || c == CurrentCalculation())
+    if (std::exchange(restored, false) || Running() || c == CurrentCalculation())
         return;
     const auto at = std::find(kCalculations.begin(), kCalculations.end(), c);
     if (at == kCalculations.end())
@@ -635,6 +636,48 @@ void SweepPage::ShowCalculation(Calculation c) {
     comboSweepCalc->setCurrentIndex(static_cast<int>(at - kCalculations.begin()));
     FillInputs(false);
     FillRange();
+}
+
+DesignSweep SweepPage::Settings() const {
+    DesignSweep settings;
+    settings.calculation = std::string(CalculationName(CurrentCalculation()));
+    settings.input = comboSweepInput->currentData().toString().toStdString();
+    settings.from = editSweepFrom->text().toStdString();
+    settings.to = editSweepTo->text().toStdString();
+    settings.points = editSweepPoints->text().toStdString();
+    settings.log = checkSweepLog->isChecked();
+    settings.logY = checkSweepLogY->isChecked();
+    for (const int row : comboSweepOutput->Checked())
+        settings.plotted.push_back(comboSweepOutput->itemData(row).toString().toStdString());
+    return settings;
+}
+
+void SweepPage::Restore(const DesignSweep &settings) {
+    const std::optional<Calculation> c = CalculationNamed(settings.calculation);
+    const auto at =
+        c ? std::find(kCalculations.begin(), kCalculations.end(), *c) : kCalculations.end();
+    if (Running() || at == kCalculations.end())
+        return;
+    comboSweepCalc->setCurrentIndex(static_cast<int>(at - kCalculations.begin()));
+    FillInputs(false);
+    comboSweepInput->setCurrentIndex(
+        std::max(0, comboSweepInput->findData(QString::fromStdString(settings.input))));
+    FillRange();
+    editSweepFrom->setText(QString::fromStdString(settings.from));
+    editSweepTo->setText(QString::fromStdString(settings.to));
+    editSweepPoints->setText(QString::fromStdString(settings.points));
+    checkSweepLog->setChecked(settings.log);
+    checkSweepLogY->setChecked(settings.logY);
+    QList<int> rows;
+    for (int row = 0; row < comboSweepOutput->count(); ++row)
+        if (std::find(settings.plotted.begin(), settings.plotted.end(),
+                      comboSweepOutput->itemData(row).toString().toStdString()) !=
+            settings.plotted.end())
+            rows << row;
+    if (!rows.isEmpty())
+        comboSweepOutput->SetChecked(rows);
+    Replot();
+    restored = true;
 }
 
 bool SweepPage::eventFilter(QObject *watched, QEvent *event) {

@@ -5,6 +5,7 @@
 
 #include "calculation/flow.h"
 #include "calculation/sweep.h"
+#include "design/design.h"
 #include "shell/print/print_job.h"
 #include "shell/sweep/sweep_plot.h"
 #include "shell/sweep/sweep_sheet.h"
@@ -54,8 +55,14 @@ public:
     void Refresh();
 
     bool Running() const;
-    // The calculation whose page was last in front: the page opens on it.
+    // The calculation whose page was last in front: the page opens on it, unless
+    // it has just been set up from a design file.
     void ShowCalculation(Calculation c);
+
+    // The page's settings for a design file, and putting them back. Values to plot
+    // that the calculation does not give are passed over.
+    DesignSweep Settings() const;
+    void Restore(const DesignSweep &settings);
 
     // «Печать», «Просмотр» and «Сохранить…» of the window on this page: the sweep
     // shown, as the PDF export lays it out. Empty when there is one to print,
@@ -152,4 +159,6 @@ private:
     QString shownTitle;
     QString shownDesign;
     std::optional<PlotMarker> shownMarker;
+    // Set up from a design file: the next coming to the front keeps that calculation.
+    bool restored = false;
 };

@@ -50,8 +50,9 @@ void RenderPlot(QPainter &painter, const QRectF &target, QSizeF logical, const S
     chart->resize(logical);
     DrawSweep(chart, *sheet.table, sheet.columns, sheet.logX, sheet.logY, sheet.marker);
     scene.setSceneRect(QRectF(QPointF(0, 0), logical));
-    // The chart lays itself out on a posted request: done now, before it is drawn.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // The chart lays itself out on a request posted to it: done now, before it is
+    // drawn, and only for it (a preview being painted must not lay itself out).
+    QCoreApplication::sendPostedEvents(chart, QEvent::LayoutRequest);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     scene.render(&painter, target, scene.sceneRect(), Qt::IgnoreAspectRatio);

@@ -78,6 +78,8 @@ Design Unusual() {
     d.stabilizerWithInputs = true;
     d.customer = "ООО «Ромашка» \"кавычки\" \\ & <>";
     d.developer = "Иванов И. И.\tтаб";
+    d.sweep =
+        DesignSweep{"stabilizer", "Y0", "0,5", " 12.5", "abc", true, true, {"L", "нет такой"}};
     return d;
 }
 
@@ -104,6 +106,26 @@ TEST(DesignFile, EveryValueComesBack) {
     const Design d = Unusual();
     EXPECT_EQ(ParseDesign(DesignJson(d)), d);
     EXPECT_EQ(ParseDesign(DesignJson(Design())), Design());
+}
+
+// Files written before the page «Зависимости» kept its settings have no "sweep".
+TEST(DesignFile, WithoutSweepSettings) {
+    Json top = Object(Unusual());
+    top.erase("sweep");
+    Design expected = Unusual();
+    expected.sweep.reset();
+    EXPECT_EQ(ParseDesign(Bytes(top)), expected);
+    EXPECT_FALSE(Object(expected).contains("sweep"));
+}
+
+TEST(DesignFile, SweepSettingsAsTyped) {
+    const Json sweep = Object(Unusual()).at("sweep");
+    EXPECT_EQ(sweep.at("calculation"), "stabilizer");
+    EXPECT_EQ(sweep.at("input"), "Y0");
+    EXPECT_EQ(sweep.at("to"), " 12.5");
+    EXPECT_EQ(sweep.at("points"), "abc");
+    EXPECT_EQ(sweep.at("logY"), true);
+    EXPECT_EQ(sweep.at("plotted"), Json::array({"L", "нет такой"}));
 }
 
 TEST(DesignFile, FormatNameVersionAndTextsAsTyped) {
@@ -238,6 +260,44 @@ const Damage kDamages[] = {
          return With({"rectifier", "kind"}, "Inductive");
      },
      "«rectifier.kind» «Inductive» — не одно из"},
+    {"SweepNotObject", [] { return With({"sweep"}, "inductive"); }, "«sweep» должно быть объектом"},
+    {"SweepCalculationUnknown",
+     [] {
+         return With({"sweep", "calculation"}, "Inductive");
+     },
+     "«sweep.calculation» «Inductive» — не одно из «inductive», «capacitive», «rectform», "
+     "«stabilizer»"},
+    // "Q" is a field of the rectangular supply, not of the stabilizer.
+    {"SweepInputOfAnotherCalculation",
+     [] {
+         return With({"sweep", "input"}, "Q");
+     },
+     "«sweep.input» «Q» — не поле расчёта «stabilizer»"},
+    {"SweepFromMissing",
+     [] {
+         return With({"sweep", "from"}, kRemoved);
+     },
+     "нет поля «sweep.from»"},
+    {"SweepPointsNumber",
+     [] {
+         return With({"sweep", "points"}, 50);
+     },
+     "«sweep.points» должно быть строкой"},
+    {"SweepLogText",
+     [] {
+         return With({"sweep", "log"}, "true");
+     },
+     "«sweep.log» должно быть true или false"},
+    {"SweepPlottedString",
+     [] {
+         return With({"sweep", "plotted"}, "C");
+     },
+     "«sweep.plotted» должно быть списком строк"},
+    {"SweepPlottedNumber",
+     [] {
+         return With({"sweep", "plotted"}, Json::array({"C", 1}));
+     },
+     "«sweep.plotted» должно быть списком строк"},
     {"CustomerMissing", [] { return With({"customer"}, kRemoved); }, "нет поля «customer»"},
     {"DeveloperNull", [] { return With({"developer"}, nullptr); },
      "«developer» должно быть строкой"},

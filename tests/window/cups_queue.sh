@@ -41,7 +41,9 @@ up() {
         skip "the cups-pdf backend is not installed (Debian package printer-driver-cups-pdf)"
 
     if ! running; then
-        cupsd -f </dev/null >/dev/null 2>&1 &
+        # The scheduler outlives a test that is cut short: it must not keep the
+        # test's descriptors, such as the lock that the printing tests share.
+        cupsd -f </dev/null >/dev/null 2>&1 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- &
         pid=$!
         echo "cupsd=$pid"
         tries=0

@@ -6,6 +6,7 @@
 #include "tests/window/file_dialogs.h"
 
 #include "design/design.h"
+#include "shell/sweep/check_combo.h"
 #include "tests/support/json_path.h"
 
 #include <QDir>
@@ -32,6 +33,12 @@ Snapshot Take(const TApp &app, bool withReports) {
         for (int i = 0; i < combo->count(); ++i)
             items << combo->itemText(i);
         s[combo->objectName()] = QString::number(combo->currentIndex()) + ": " + items.join('|');
+        if (const auto *checks = qobject_cast<const CheckCombo *>(combo)) {
+            QStringList ticked;
+            for (const int row : checks->Checked())
+                ticked << QString::number(row);
+            s[combo->objectName()] += " ticked " + ticked.join(',');
+        }
     }
     for (const QCheckBox *check : app.findChildren<QCheckBox *>())
         s[check->objectName()] = check->isChecked() ? "ticked" : "unticked";
@@ -104,6 +111,18 @@ class DesignWindowTest : public AppFixture {
         Tick("checkInputRectifier");
         Tick("checkInputStabilizer");
         ShowPage("PageControl2", "tabRectForm");
+        // The page «Зависимости»: another calculation than the one the page last in
+        // front would open it on, another input, range and spacing, two values plotted.
+        ShowPage("PageControl1", "tabSweep");
+        Pick("comboSweepCalc", 1);
+        QComboBox *input = Find<QComboBox>("comboSweepInput");
+        Pick("comboSweepInput", input->findData(QStringLiteral("A")));
+        Type("editSweepFrom", QStringLiteral("0,2"));
+        Type("editSweepTo", QStringLiteral("7.5"));
+        Type("editSweepPoints", QStringLiteral(" 33"));
+        Tick("checkSweepLog");
+        Tick("checkSweepLogY");
+        Find<CheckCombo>("comboSweepOutput")->SetChecked({1, 3});
         ShowPage("PageControl1", "TabSheet2");
     }
     void FreshWindow() {
@@ -147,6 +166,40 @@ private slots:
         QVERIFY2(opened == set, qPrintable(Describe(opened) + "\n---\n" + Describe(set)));
         QCOMPARE(Find<QLabel>("labelNote")->text(),
                  QStringLiteral("Открыт расчёт: расчёт.timbral"));
+
+        // The file keeps the sweep page's settings, its calculation by name.
+        const Json &sweep = top.at("sweep");
+        QCOMPARE(sweep.value("calculation", ""), std::string("capacitive"));
+        QCOMPARE(sweep.value("input", ""), std::string("A"));
+        QCOMPARE(sweep.value("points", ""), std::string(" 33"));
+        // Coming to the front, the page shows the design's sweep, not the calculation
+        // of the page before it (the stabilizer's)...
+        ShowPage("PageControl1", "tabSweep");
+        Snapshot onSweep = opened;
+        onSweep["PageControl1"] = QStringLiteral("tabSweep");
+        const Snapshot shown = Take(*app, false);
+        QVERIFY2(shown == onSweep, qPrintable(Describe(shown) + "\n---\n" + Describe(onSweep)));
+        // ...once: afterwards it follows the page last in front again.
+        ShowPage("PageControl1", "TabSheet2");
+        ShowPage("PageControl1", "tabSweep");
+        QCOMPARE(Find<QComboBox>("comboSweepCalc")->currentIndex(), 3);
+    }
+
+    // A file written before the page kept its settings opens, the page as it was.
+    void aFileWithoutSweepLeavesThePage() {
+        ShowPage("PageControl1", "tabSweep");
+        Type("editSweepPoints", QStringLiteral("77"));
+        ShowPage("PageControl1", "TabSheet1");
+        const Snapshot before = Take(*app, false);
+        Design design = app->GatherDesign();
+        QVERIFY(design.sweep);
+        QCOMPARE(design.sweep->points, std::string("77"));
+        design.sweep.reset();
+        const QString file = dir.filePath(QStringLiteral("older.timbral"));
+        Write(file, QByteArray::fromStdString(DesignJson(design)));
+        Press("btnOpenDesign", "openDesignDialog", file);
+        QVERIFY2(dialogs.shown.empty(), qPrintable(ShownTexts().join('\n')));
+        QCOMPARE(Take(*app, false), before);
     }
 
     void openingClearsBothReports() {
