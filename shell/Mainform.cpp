@@ -20,6 +20,7 @@
 #include "shell/simulation_window.h"
 #include "shell/sweep/sweep_page.h"
 #include "shell/tips.h"
+#include "shell/work_kept.h"
 #include "simulation/outcome_design.h"
 
 #include <QCheckBox>
@@ -370,6 +371,14 @@ void TApp::BuildWindow() {
     Wire(btnSimulate, &QPushButton::clicked, &TApp::btnSimulateClick);
     Wire(btnSimulateStabilizer, &QPushButton::clicked, &TApp::btnSimulateStabilizerClick);
     WireComfort();
+    workKept = new WorkKept(
+        this, [this] { return GatherDesign(); },
+        [this](const QString &path) { WriteDesignFile(path, GatherDesign()); },
+        [this](const QString &path) { OpenDesign(path); });
+    workKept->AttachRecent(btnOpenDesign);
+    // Ctrl+Q on every platform: Qt's standard Quit is empty on some.
+    auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
 }
 
 void TApp::BuildToolRow() {
@@ -954,6 +963,7 @@ void TApp::btnSaveDesignClick(QObject *) {
             return;
     }
     WriteDesignFile(path, GatherDesign());
+    workKept->Kept(path);
     ShowNote(QStringLiteral("Расчёт сохранён: %1").arg(QFileInfo(path).fileName()));
 }
 
@@ -966,9 +976,15 @@ void TApp::btnOpenDesignClick(QObject *) {
                 QFileDialog::AcceptOpen);
     if (!chosen)
         return;
+    OpenDesign(chosen->path);
+}
+
+void TApp::OpenDesign(const QString &path) {
+    labelNote->clear();
     // Read and checked whole before anything in the window changes.
-    ApplyDesign(ReadDesignFile(chosen->path));
-    ShowNote(QStringLiteral("Открыт расчёт: %1").arg(QFileInfo(chosen->path).fileName()));
+    ApplyDesign(ReadDesignFile(path));
+    workKept->Kept(path);
+    ShowNote(QStringLiteral("Открыт расчёт: %1").arg(QFileInfo(path).fileName()));
 }
 
 void TApp::btnExitClick(QObject *) {

@@ -19,6 +19,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class ReportState;
+class WorkKept;
 class QTabWidget;
 class QTimer;
 class QToolButton;
@@ -70,6 +71,9 @@ public:
     // Puts every input, list, check box and page of `design` in place and clears
     // both pages' reports. `design` must be valid (ParseDesign checks it).
     void ApplyDesign(const Design &design);
+    // Reads the design file at `path` and puts it in place, as «Открыть расчёт…»
+    // does; throws DesignError when it cannot be opened.
+    void OpenDesign(const QString &path);
     // «Моделирование»: the page's last calculation checked by simulation.
     void btnSimulateClick(QObject *Sender);
     void btnSimulateStabilizerClick(QObject *Sender);
@@ -133,6 +137,8 @@ private:
     SimulationWindow *simulationWindow = nullptr; // owned as a child window
     ReportState *rectifierState = nullptr;
     ReportState *stabilizerState = nullptr;
+    // The title, the save question on closing, the recent designs.
+    WorkKept *workKept = nullptr;
 
     // Controls on the window itself, over the page control.
     QTabWidget *PageControl1 = nullptr;

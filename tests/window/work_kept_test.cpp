@@ -1,0 +1,251 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Work is kept: the title names the open design and marks its changes, closing
+// asks to save them, the recent designs are listed, a design given on the command
+// line opens with the window, Ctrl+Q quits.
+#include "tests/window/app_fixture.h"
+#include "tests/window/file_dialogs.h"
+
+#include "shell/work_kept.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+class WorkKeptTest : public AppFixture {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    QString Path(const char *name) const { return dir.filePath(QString::fromUtf8(name)); }
+    void SaveDesign(const QString &path) {
+        DialogSeen seen;
+        // A new file each time: the file dialog's own question about replacing one
+        // comes from inside its answer.
+        QVERIFY(!QFile::exists(path + QStringLiteral(".timbral")));
+        answerModal = ChooseFile("saveDesignDialog", path, 0, &seen);
+        Find<QToolButton>("btnSaveDesign")->click();
+        answerModal = nullptr;
+        QCOMPARE(seen.times, 1);
+        QVERIFY2(dialogs.shown.empty(), qPrintable(ShownTexts().join('\n')));
+    }
+    void OpenDesign(const QString &path) {
+        DialogSeen seen;
+        answerModal = ChooseFile("openDesignDialog", path, 0, &seen);
+        Find<QToolButton>("btnOpenDesign")->click();
+        answerModal = nullptr;
+        QCOMPARE(seen.times, 1);
+    }
+    QByteArray Bytes(const QString &path) const {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Answers the save question with the button labelled `answer`, noting what it
+    // asked.
+    void AnswerSaveQuestion(const QString &answer, QStringList *asked) {
+        answerModal = [answer, asked](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box || box->objectName() != QLatin1String("saveChangesBox"))
+                return false;
+            *asked << box->windowTitle() << box->text();
+            // In the order the platform lays them out, which is not the test's.
+            QStringList buttons;
+            for (QAbstractButton *button : box->buttons())
+                buttons << button->text();
+            buttons.sort();
+            *asked << buttons;
+            for (QAbstractButton *button : box->buttons())
+                if (button->text() == answer) {
+                    button->click();
+                    return true;
+                }
+            return false;
+        };
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+    void init() {
+        AppFixture::init();
+        QSettings(QStringLiteral("timbral"), QStringLiteral("timbral")).clear();
+    }
+
+    void titleNamesTheDesignAndItsChanges() {
+        QCOMPARE(app->windowTitle(), QStringLiteral("Тимбрал"));
+        Type("editU", QStringLiteral("230"));
+        // No design file yet: nothing to mark.
+        QCOMPARE(app->windowTitle(), QStringLiteral("Тимбрал"));
+        SaveDesign(Path("мост"));
+        QCOMPARE(app->windowTitle(), QStringLiteral("мост.timbral"));
+        Type("editE", QStringLiteral("12"));
+        QCOMPARE(app->windowTitle(), QStringLiteral("мост.timbral*"));
+        // Undone: the same design as the file's again.
+        Type("editE", QStringLiteral("9"));
+        QCOMPARE(app->windowTitle(), QStringLiteral("мост.timbral"));
+        Pick("comboScheme", 2);
+        QCOMPARE(app->windowTitle(), QStringLiteral("мост.timbral*"));
+        // Saved under another name: that is the window's design now.
+        SaveDesign(Path("мост-2"));
+        QCOMPARE(app->windowTitle(), QStringLiteral("мост-2.timbral"));
+        Tick("checkInputStabilizer");
+        QCOMPARE(app->windowTitle(), QStringLiteral("мост-2.timbral*"));
+        OpenDesign(Path("мост.timbral"));
+        QCOMPARE(app->windowTitle(), QStringLiteral("мост.timbral"));
+        QCOMPARE(Find<QComboBox>("comboScheme")->currentIndex(), 0);
+        QVERIFY(!Find<QCheckBox>("checkInputStabilizer")->isChecked());
+    }
+
+    void aWindowWithoutADesignClosesAsBefore() {
+        Type("editU", QStringLiteral("230"));
+        QVERIFY(app->close());
+    }
+
+    void anUnchangedDesignClosesWithoutAsking() {
+        SaveDesign(Path("тихо"));
+        QVERIFY(app->close());
+    }
+
+    void closingAsksToSave_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("save") << "Сохранить" << true << true;
+        QTest::newRow("discard") << "Не сохранять" << true << false;
+        QTest::newRow("cancel") << "Отмена" << false << false;
+    }
+    void closingAsksToSave() {
+        QFETCH(QString, answer);
+        QFETCH(bool, closed);
+        QFETCH(bool, written);
+        const QString path = Path(QTest::currentDataTag()) + QStringLiteral(".timbral");
+        SaveDesign(Path(QTest::currentDataTag()));
+        const QByteArray before = Bytes(path);
+        Type("editA", QStringLiteral("2"));
+        QStringList asked;
+        AnswerSaveQuestion(answer, &asked);
+        QCOMPARE(app->close(), closed);
+        QCOMPARE(asked, (QStringList{"Тимбрал", "Сохранить изменения?", "Не сохранять", "Отмена",
+                                     "Сохранить"}));
+        QCOMPARE(Bytes(path) != before, written);
+        if (written)
+            QVERIFY(Bytes(path).contains("\"A\": \"2\""));
+        QCOMPARE(app->isVisible(), !closed);
+        const QString name = QFileInfo(path).fileName();
+        QCOMPARE(app->windowTitle(), closed && written ? name : name + QStringLiteral("*"));
+    }
+
+    // «Выход» and Ctrl+Q go the same way as the window's close button.
+    void exitAndCtrlQAsk_data() {
+        QTest::addColumn<bool>("shortcut");
+        QTest::newRow("Выход") << false;
+        QTest::newRow("Ctrl+Q") << true;
+    }
+    void exitAndCtrlQAsk() {
+        QFETCH(bool, shortcut);
+        SaveDesign(Path(shortcut ? "выход-ctrl-q" : "выход"));
+        Type("editP", QStringLiteral("0,05"));
+        QStringList asked;
+        AnswerSaveQuestion(QStringLiteral("Отмена"), &asked);
+        if (shortcut) {
+            app->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(app.get()));
+            // Through the window system, as a key press arrives: shortcuts first.
+            QTest::keyClick(app->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+        } else {
+            Click("btnExit");
+        }
+        QCOMPARE(asked.value(1), QStringLiteral("Сохранить изменения?"));
+        QVERIFY(app->isVisible());
+        // Unchanged again: it quits at once.
+        Type("editP", QStringLiteral("0,03"));
+        if (shortcut) {
+            // The question took the focus; it is back with the window.
+            app->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(app.get()));
+            QTest::keyClick(app->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+        } else
+            Click("btnExit");
+        QVERIFY(!app->isVisible());
+        QCOMPARE(asked.size(), 5);
+    }
+
+    void recentDesignsNewestFirst() {
+        QCOMPARE(RecentDesigns(), QStringList());
+        for (int i = 1; i <= kRecentDesigns + 1; ++i)
+            SaveDesign(Path(QStringLiteral("р%1").arg(i).toUtf8().constData()));
+        QStringList expected;
+        for (int i = kRecentDesigns + 1; i >= 2; --i)
+            expected << Path(QStringLiteral("р%1.timbral").arg(i).toUtf8().constData());
+        QCOMPARE(RecentDesigns(), expected);
+        // Opened again: to the top, not twice.
+        OpenDesign(Path("р5.timbral"));
+        expected.removeAll(Path("р5.timbral"));
+        expected.prepend(Path("р5.timbral"));
+        QCOMPARE(RecentDesigns(), expected);
+        // Kept for the next window.
+        app = std::make_unique<TApp>();
+        App = app.get();
+        app->show();
+        QCOMPARE(RecentDesigns(), expected);
+
+        auto *menu = Find<QMenu>("menuRecentDesigns");
+        QCOMPARE(Find<QToolButton>("btnOpenDesign")->menu(), menu);
+        emit menu->aboutToShow();
+        QStringList shown;
+        for (const QAction *action : menu->actions())
+            shown << action->text();
+        QCOMPARE(shown.size(), kRecentDesigns);
+        QCOMPARE(shown.first(), QStringLiteral("р5.timbral"));
+        QCOMPARE(shown.last(), QStringLiteral("р2.timbral"));
+        menu->actions().at(2)->trigger();
+        QCOMPARE(app->windowTitle(), QStringLiteral("р8.timbral"));
+        QCOMPARE(Find<QLabel>("labelNote")->text(), QStringLiteral("Открыт расчёт: р8.timbral"));
+    }
+
+    void noRecentDesignsSaidSo() {
+        auto *menu = Find<QMenu>("menuRecentDesigns");
+        emit menu->aboutToShow();
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Недавних расчётов нет"));
+        QVERIFY(!menu->actions().first()->isEnabled());
+    }
+
+    void designGivenOnTheCommandLine() {
+        // A design that differs from the initial one in a field.
+        Type("editS_E2", QStringLiteral("24"));
+        SaveDesign(Path("аргумент"));
+        app = std::make_unique<TApp>();
+        App = app.get();
+        app->show();
+        QCOMPARE(Find<QLineEdit>("editS_E2")->text(), QStringLiteral("27"));
+        OpenDesignArguments(*app, {QStringLiteral("timbral-window"), Path("аргумент.timbral")});
+        QVERIFY2(dialogs.shown.empty(), qPrintable(ShownTexts().join('\n')));
+        QCOMPARE(Find<QLineEdit>("editS_E2")->text(), QStringLiteral("24"));
+        QCOMPARE(app->windowTitle(), QStringLiteral("аргумент.timbral"));
+    }
+
+    void noArgumentOpensNothing() {
+        OpenDesignArguments(*app, {QStringLiteral("timbral-window")});
+        QVERIFY(dialogs.shown.empty());
+        QCOMPARE(app->windowTitle(), QStringLiteral("Тимбрал"));
+    }
+
+    void aMissingDesignOnTheCommandLineIsSaid() {
+        const QString path = Path("нет.timbral");
+        OpenDesignArguments(*app, {QStringLiteral("timbral-window"), path});
+        QCOMPARE(dialogs.shown.size(), std::size_t{1});
+        QCOMPARE(dialogs.shown.front().kind, ScriptedDialogs::Kind::Failure);
+        QVERIFY2(dialogs.shown.front().text.contains(QStringLiteral("нет.timbral")),
+                 qPrintable(dialogs.shown.front().text));
+        QCOMPARE(app->windowTitle(), QStringLiteral("Тимбрал"));
+        QCOMPARE(RecentDesigns(), QStringList());
+    }
+};
+
+TIMBRAL_WINDOW_TEST_MAIN(WorkKeptTest)
+#include "work_kept_test.moc"
