@@ -519,7 +519,8 @@ std::variant<Invocation, UsageError> ParseArguments(std::span<const std::string_
 }
 
 std::string UsageText() {
-    std::string text = "Использование:\n  timbral                        открыть окно\n";
+    std::string text = "Использование:\n  timbral                        открыть окно\n"
+                       "  timbral ФАЙЛ.timbral           открыть окно с расчётом из файла\n";
     for (Calculation c : kCalculations)
         text += CalculationLine(c);
     text += "    параметры: --yes --full --customer=ТЕКСТ --developer=ТЕКСТ --json\n"
