@@ -326,12 +326,14 @@ void TApp::BuildWindow() {
     StaticText2->setText(QStringLiteral("Разработчик:"));
     StaticText2->setFont(smallFont);
     editDeveloper = Make<QLineEdit>(this, "editDeveloper", 584, 426, 183, 24);
-    // The free room right of "Выход": no control has to move for the note.
+    // Placed by PlaceNote for the page in front; no control has to move for it.
     labelNote = Make<QLabel>(this, "labelNote", 130, 404, 214, 50);
     labelNote->setWordWrap(true);
     labelNote->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     labelNote->setFont(PixelFont(kArial, 12));
     labelNote->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Over the empty bottom of a page's box when it needs more lines than the band.
+    labelNote->setAutoFillBackground(true);
     noteTimer = new QTimer(this);
     noteTimer->setSingleShot(true);
     noteTimer->setInterval(15000);
@@ -345,6 +347,7 @@ void TApp::BuildWindow() {
     tabSweep->KeepClearOf(
         {btnExit, btnPrint, editZakaz, StaticText1, StaticText2, editDeveloper, labelNote});
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        PlaceNote();
         if (PageControl1->currentWidget() == tabSweep)
             Guarded([this] { tabSweep->Refresh(); });
     });
@@ -911,7 +914,27 @@ QString TApp::FrontMemoText() const {
 
 void TApp::ShowNote(const QString &note) {
     labelNote->setText(note);
+    PlaceNote();
     noteTimer->start();
+}
+
+void TApp::PlaceNote() {
+    QWidget *front = PageControl1->currentWidget();
+    if (front != TabSheet1 && front != TabSheet2) {
+        // The free room right of «Выход», which the sweep page keeps clear.
+        labelNote->setGeometry(130, 404, 214, 50);
+        return;
+    }
+    // «Моделирование» stands right of «Выход» here: the note takes the band above
+    // them, under the page's list of kinds or types, up to the memo; a longer note
+    // grows upward, into the empty bottom of that box, rather than over a button.
+    const QWidget *box = front == TabSheet1 ? PageControl2 : PageControl3;
+    const int top = box->mapTo(this, QPoint(0, box->height())).y() + 1;
+    const int bottom = btnExit->y() - 1;
+    const int left = btnExit->x();
+    const int width = 348 - left;
+    const int height = std::max(bottom - top, labelNote->heightForWidth(width));
+    labelNote->setGeometry(left, bottom - height, width, height);
 }
 
 void TApp::btnPrintClick(QObject *) {

@@ -126,6 +126,8 @@ private:
     const ReportState *FrontReportState() const;
     // A short note in the window's free corner, gone after a while: no box to close.
     void ShowNote(const QString &note);
+    // Puts the note where nothing else stands on the page in front.
+    void PlaceNote();
     void Simulate(const Outcome *outcome);
 
     QString resultRectifier;

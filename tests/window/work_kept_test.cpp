@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QSettings>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -213,6 +214,71 @@ private slots:
         QCOMPARE(menu->actions().size(), 1);
         QCOMPARE(menu->actions().first()->text(), QStringLiteral("Недавних расчётов нет"));
         QVERIFY(!menu->actions().first()->isEnabled());
+    }
+
+    // The note stands clear of every control of the page in front, and whole,
+    // after opening a design and with the report's state added on a second line.
+    void noteStandsClearOfTheControls_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("calculate");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("Выпрямитель") << "TabSheet1"
+                                     << "btnInductive"
+                                     << "editU";
+        QTest::newRow("Стабилизатор") << "TabSheet2"
+                                      << "btnStabilizer"
+                                      << "editS_E2";
+    }
+    void noteStandsClearOfTheControls() {
+        QFETCH(QString, page);
+        QFETCH(QString, calculate);
+        QFETCH(QString, field);
+        ShowPage("PageControl1", page.toLatin1().constData());
+        const QString design = Path(QTest::currentDataTag());
+        SaveDesign(design);
+        OpenDesign(design + QStringLiteral(".timbral"));
+        auto *note = Find<QLabel>("labelNote");
+        QCOMPARE(note->text(),
+                 QStringLiteral("Открыт расчёт: %1.timbral").arg(QTest::currentDataTag()));
+        // A longer note may cover the empty bottom of the page's box of kinds or
+        // types, never anything in it.
+        auto clearOfEverything = [&] {
+            const QRect placed(note->mapTo(app.get(), QPoint(0, 0)), note->size());
+            QVERIFY(app->rect().contains(placed));
+            QVERIFY2(note->heightForWidth(note->width()) <= note->height(), "the note is cut");
+            const QWidget *front = Find<QWidget>(page.toLatin1().constData());
+            const QWidget *box =
+                Find<QTabWidget>(page == "TabSheet1" ? "PageControl2" : "PageControl3");
+            QList<QWidget *> controls = front->findChildren<QWidget *>();
+            for (QWidget *control : app->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                controls << control;
+            int seen = 0;
+            for (const QWidget *control : std::as_const(controls)) {
+                const QWidget *parent = control->parentWidget();
+                if (control == note || control == box || !control->isVisible() ||
+                    control == Find<QTabWidget>("PageControl1") ||
+                    qobject_cast<const QStackedWidget *>(control) ||
+                    qobject_cast<const QStackedWidget *>(parent))
+                    continue;
+                const QRect r(control->mapTo(app.get(), QPoint(0, 0)), control->size());
+                QVERIFY2(!r.intersects(placed), qPrintable(control->objectName()));
+                ++seen;
+            }
+            // «Выход», «Моделирование», the memo, «РАСЧЁТ», the lists and the fields.
+            QVERIFY(seen > 15);
+        };
+        clearOfEverything();
+        Click(calculate.toLatin1().constData());
+        Type(field.toLatin1().constData(), QStringLiteral("40"));
+        const QString report = dir.filePath(page + QStringLiteral(".txt"));
+        answerModal = ChooseFile("saveDialog", report, 0, nullptr);
+        Find<QToolButton>("btnSave")->click();
+        answerModal = nullptr;
+        QCOMPARE(note->text(),
+                 QStringLiteral("Сохранено: %1.txt\nОтчёт устарел: данные изменены после "
+                                "расчёта")
+                     .arg(page));
+        clearOfEverything();
     }
 
     void designGivenOnTheCommandLine() {
