@@ -77,7 +77,13 @@ void WorkKept::Kept(const QString &file) {
 }
 
 bool WorkKept::Modified() const {
-    return !path.isEmpty() && gather() != kept;
+    if (path.isEmpty())
+        return false;
+    // Which page is in front is kept when saving, but looking at another page
+    // changes nothing worth asking about.
+    Design now = gather();
+    now.page = kept.page;
+    return now != kept;
 }
 
 void WorkKept::UpdateTitle() {

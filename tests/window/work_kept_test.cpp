@@ -101,6 +101,16 @@ private slots:
         QVERIFY(!Find<QCheckBox>("checkInputStabilizer")->isChecked());
     }
 
+    void anotherPageInFrontIsNoChange() {
+        SaveDesign(Path("страницы"));
+        for (const char *page : {"TabSheet2", "tabSweep", "TabSheet1"}) {
+            ShowPage("PageControl1", page);
+            QCOMPARE(app->windowTitle(), QStringLiteral("страницы.timbral"));
+        }
+        ShowPage("PageControl1", "TabSheet2");
+        QVERIFY(app->close());
+    }
+
     void aWindowWithoutADesignClosesAsBefore() {
         Type("editU", QStringLiteral("230"));
         QVERIFY(app->close());
