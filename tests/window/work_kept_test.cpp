@@ -8,6 +8,7 @@
 #include "shell/work_kept.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -148,6 +149,28 @@ private slots:
         QCOMPARE(app->isVisible(), !closed);
         const QString name = QFileInfo(path).fileName();
         QCOMPARE(app->windowTitle(), closed && written ? name : name + QStringLiteral("*"));
+    }
+
+    // The file cannot be written any more: the failure is said and the window stays.
+    void aFailedSaveKeepsTheWindow() {
+        const QString folder = Path("пропадёт");
+        QVERIFY(QDir().mkpath(folder));
+        SaveDesign(folder + QStringLiteral("/расчёт"));
+        QVERIFY(QDir(folder).removeRecursively());
+        Type("editA", QStringLiteral("2"));
+        QStringList asked;
+        AnswerSaveQuestion(QStringLiteral("Сохранить"), &asked);
+        QVERIFY(!app->close());
+        QCOMPARE(asked.value(1), QStringLiteral("Сохранить изменения?"));
+        QCOMPARE(dialogs.shown.size(), std::size_t{1});
+        QCOMPARE(dialogs.shown.front().kind, ScriptedDialogs::Kind::Failure);
+        QVERIFY2(dialogs.shown.front().text.contains(QStringLiteral("расчёт.timbral")),
+                 qPrintable(dialogs.shown.front().text));
+        QVERIFY(app->isVisible());
+        QCOMPARE(app->windowTitle(), QStringLiteral("расчёт.timbral*"));
+        // Not saved: asked again.
+        AnswerSaveQuestion(QStringLiteral("Не сохранять"), &asked);
+        QVERIFY(app->close());
     }
 
     // «Выход» and Ctrl+Q go the same way as the window's close button.
