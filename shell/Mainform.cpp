@@ -332,8 +332,6 @@ void TApp::BuildWindow() {
     labelNote->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     labelNote->setFont(PixelFont(kArial, 12));
     labelNote->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // Over the empty bottom of a page's box when it needs more lines than the band.
-    labelNote->setAutoFillBackground(true);
     noteTimer = new QTimer(this);
     noteTimer->setSingleShot(true);
     noteTimer->setInterval(15000);
@@ -919,21 +917,33 @@ void TApp::ShowNote(const QString &note) {
 }
 
 void TApp::PlaceNote() {
+    QFont font = labelNote->font();
     QWidget *front = PageControl1->currentWidget();
     if (front != TabSheet1 && front != TabSheet2) {
         // The free room right of «Выход», which the sweep page keeps clear.
+        font.setPixelSize(12);
+        labelNote->setFont(font);
+        labelNote->setAutoFillBackground(false);
         labelNote->setGeometry(130, 404, 214, 50);
         return;
     }
     // «Моделирование» stands right of «Выход» here: the note takes the band above
-    // them, under the page's list of kinds or types, up to the memo; a longer note
-    // grows upward, into the empty bottom of that box, rather than over a button.
+    // them, under the page's box of kinds or types, up to the memo. Two lines (a
+    // note and the report's state) fit in a smaller type; a longer note grows
+    // upward over the empty bottom of that box, on the window's colour.
     const QWidget *box = front == TabSheet1 ? PageControl2 : PageControl3;
-    const int top = box->mapTo(this, QPoint(0, box->height())).y() + 1;
-    const int bottom = btnExit->y() - 1;
+    const int top = box->mapTo(this, QPoint(0, box->height())).y();
+    const int bottom = btnExit->y();
     const int left = btnExit->x();
     const int width = 348 - left;
+    for (int pixels = 12; pixels >= 10; --pixels) {
+        font.setPixelSize(pixels);
+        labelNote->setFont(font);
+        if (labelNote->heightForWidth(width) <= bottom - top)
+            break;
+    }
     const int height = std::max(bottom - top, labelNote->heightForWidth(width));
+    labelNote->setAutoFillBackground(height > bottom - top);
     labelNote->setGeometry(left, bottom - height, width, height);
 }
 

@@ -273,22 +273,18 @@ private slots:
         auto *note = Find<QLabel>("labelNote");
         QCOMPARE(note->text(),
                  QStringLiteral("Открыт расчёт: %1.timbral").arg(QTest::currentDataTag()));
-        // A longer note may cover the empty bottom of the page's box of kinds or
-        // types, never anything in it.
         auto clearOfEverything = [&] {
             const QRect placed(note->mapTo(app.get(), QPoint(0, 0)), note->size());
             QVERIFY(app->rect().contains(placed));
             QVERIFY2(note->heightForWidth(note->width()) <= note->height(), "the note is cut");
             const QWidget *front = Find<QWidget>(page.toLatin1().constData());
-            const QWidget *box =
-                Find<QTabWidget>(page == "TabSheet1" ? "PageControl2" : "PageControl3");
             QList<QWidget *> controls = front->findChildren<QWidget *>();
             for (QWidget *control : app->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
                 controls << control;
             int seen = 0;
             for (const QWidget *control : std::as_const(controls)) {
                 const QWidget *parent = control->parentWidget();
-                if (control == note || control == box || !control->isVisible() ||
+                if (control == note || !control->isVisible() ||
                     control == Find<QTabWidget>("PageControl1") ||
                     qobject_cast<const QStackedWidget *>(control) ||
                     qobject_cast<const QStackedWidget *>(parent))
