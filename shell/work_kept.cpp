@@ -106,7 +106,10 @@ void WorkKept::AttachRecent(QToolButton *button) {
 
 void WorkKept::FillRecent() {
     recent->clear();
-    const QStringList paths = RecentDesigns();
+    QStringList paths = RecentDesigns();
+    // A file moved or deleted since is not offered; it stays in the settings, for
+    // a disk that is back.
+    paths.removeIf([](const QString &file) { return !QFileInfo::exists(file); });
     if (paths.isEmpty()) {
         recent->addAction(QStringLiteral("Недавних расчётов нет"))->setEnabled(false);
         return;

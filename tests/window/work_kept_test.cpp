@@ -310,6 +310,20 @@ private slots:
         clearOfEverything();
     }
 
+    void recentDesignsThatAreGoneAreNotOffered() {
+        SaveDesign(Path("останется"));
+        SaveDesign(Path("удалится"));
+        QVERIFY(QFile::remove(Path("удалится.timbral")));
+        auto *menu = Find<QMenu>("menuRecentDesigns");
+        emit menu->aboutToShow();
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("останется.timbral"));
+        QVERIFY(QFile::remove(Path("останется.timbral")));
+        emit menu->aboutToShow();
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().first()->text(), QStringLiteral("Недавних расчётов нет"));
+    }
+
     void designGivenOnTheCommandLine() {
         // A design that differs from the initial one in a field.
         Type("editS_E2", QStringLiteral("24"));
