@@ -209,13 +209,50 @@ private slots:
         QCOMPARE(Shown("labelReportState"), kEdited);
     }
 
-    // A design opened empties both memos: no report, no state.
+    // A refused calculation changes nothing: the old report stays, still stale.
     void refusedCalculationKeepsTheState() {
         Click("btnInductive");
         Type("editE", QStringLiteral("0"));
         Click("btnInductive");
         QCOMPARE(dialogs.shown.size(), std::size_t{1});
         QCOMPARE(Shown("labelReportState"), kStale);
+    }
+
+    // A design opened empties both memos: no report, so no state and no warning.
+    void openedDesignClearsTheNotes() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("расчёт.timbral"));
+        answerModal = ChooseFile("saveDesignDialog", path, 0, nullptr);
+        Find<QToolButton>("btnSaveDesign")->click();
+        QTRY_VERIFY(QFile::exists(path));
+        CalculateStepDown("100");
+        Type("editS_A", QStringLiteral("0,2"));
+        QCOMPARE(Shown("labelReportStateS"), kStale);
+        QVERIFY(!Shown("labelReportWarningS").isEmpty());
+        ShowPage("PageControl1", "TabSheet1");
+        Click("btnInductive");
+        auto *memo = Find<QPlainTextEdit>("memoRectifier");
+        memo->setFocus();
+        QTest::keyClicks(memo, QStringLiteral("!"));
+        QCOMPARE(Shown("labelReportState"), kEdited);
+        answerModal = ChooseFile("openDesignDialog", path, 0, nullptr);
+        Find<QToolButton>("btnOpenDesign")->click();
+        answerModal = nullptr;
+        QVERIFY2(dialogs.shown.empty(), qPrintable(ShownTexts().join('\n')));
+        QCOMPARE(Memo("memoRectifier"), QString());
+        QCOMPARE(Memo("memoStabilizer"), QString());
+        // Each page's notes, with that page in front.
+        for (const char *page : {"TabSheet1", "TabSheet2"}) {
+            ShowPage("PageControl1", page);
+            for (const char *label : {"labelReportState", "labelReportStateS", "labelReportWarning",
+                                      "labelReportWarningS"})
+                QCOMPARE(Shown(label), QString());
+        }
+        // A new report of the opened inputs is as calculated.
+        ShowPage("PageControl1", "TabSheet1");
+        Click("btnInductive");
+        QCOMPARE(Shown("labelReportState"), QString());
     }
 
     // Saving takes what the memo shows and says in which state it was.
