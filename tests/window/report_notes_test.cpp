@@ -4,8 +4,13 @@
 #include "tests/window/app_fixture.h"
 #include "tests/window/file_dialogs.h"
 
+#include "shell/sweep/sweep_page.h"
+
+#include <QAbstractItemModel>
 #include <QFile>
 #include <QLabel>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -102,6 +107,36 @@ private slots:
         QCOMPARE(memo, rectifier ? app->ResultRectifier() : app->ResultStabilizer());
         QCOMPARE(Shown(rectifier ? "labelReportWarning" : "labelReportWarningS"), warning);
         QCOMPARE(Shown(rectifier ? "labelReportWarningS" : "labelReportWarning"), QString());
+    }
+
+    // The sweep page marks the points whose values are impossible: the delta
+    // bridge's capacitance is negative at 3 V and positive from 22.4 V on.
+    void sweepMarksImpossiblePoints() {
+        ShowPage("PageControl2", "tabCapacity");
+        Pick("comboSchemeC", 6);
+        ShowPage("PageControl1", "tabSweep");
+        auto *page = Find<SweepPage>("tabSweep");
+        Pick("comboSweepCalc", 1);
+        auto *input = Find<QComboBox>("comboSweepInput");
+        Pick("comboSweepInput", input->findData(QStringLiteral("E")));
+        Type("editSweepFrom", QStringLiteral("3"));
+        Type("editSweepTo", QStringLiteral("100"));
+        Type("editSweepPoints", QStringLiteral("6"));
+        QSignalSpy finished(page, &SweepPage::sweepFinished);
+        Click("btnSweep");
+        QVERIFY(finished.count() > 0 || finished.wait(60000));
+        QVERIFY2(dialogs.shown.empty(), qPrintable(ShownTexts().join('\n')));
+        const QAbstractItemModel *model = Find<QTableView>("tableSweep")->model();
+        QCOMPARE(model->rowCount(), 6);
+        const int note = model->columnCount() - 1;
+        QCOMPARE(model->index(0, note).data().toString(),
+                 QStringLiteral("Емкость конденсатора, мкФ = -946: отрицательное значение. ") +
+                     kNotApplicable);
+        QVERIFY(model->index(0, 0).data(Qt::BackgroundRole).isValid());
+        for (int row = 1; row < 6; ++row) {
+            QCOMPARE(model->index(row, note).data().toString(), QString());
+            QVERIFY(!model->index(row, 0).data(Qt::BackgroundRole).isValid());
+        }
     }
 
     // The note names what the memo shows: a plausible calculation after an
