@@ -1002,6 +1002,9 @@ void TApp::btnSaveDesignClick(QObject *) {
 
 void TApp::btnOpenDesignClick(QObject *) {
     labelNote->clear();
+    // Unsaved changes to the design open now are not lost to another one.
+    if (!workKept->MayLeave())
+        return;
     const std::optional<ChosenFile> chosen =
         AskFile(this, "openDesignDialog", QStringLiteral("Открыть расчёт"),
                 {QStringLiteral("Расчёт Тимбрал (*.%1)").arg(QLatin1String(kDesignSuffix)),

@@ -119,11 +119,16 @@ void WorkKept::FillRecent() {
         action->setData(file);
         action->setToolTip(QDir::toNativeSeparators(file));
         action->setStatusTip(QDir::toNativeSeparators(file));
-        connect(action, &QAction::triggered, this, [this, file] { Guarded([&] { open(file); }); });
+        connect(action, &QAction::triggered, this, [this, file] {
+            Guarded([&] {
+                if (MayLeave())
+                    open(file);
+            });
+        });
     }
 }
 
-bool WorkKept::MayClose() {
+bool WorkKept::MayLeave() {
     if (!Modified())
         return true;
     QMessageBox box(QMessageBox::Question, QStringLiteral("Тимбрал"),
@@ -143,7 +148,7 @@ bool WorkKept::MayClose() {
         return true;
     if (box.clickedButton() != save)
         return false;
-    // Closed only once the file is written: a failed save keeps the window.
+    // Left only once the file is written: a failed save keeps the design in place.
     bool saved = false;
     Guarded([&] {
         write(path);
@@ -154,7 +159,7 @@ bool WorkKept::MayClose() {
 }
 
 bool WorkKept::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == window && event->type() == QEvent::Close && !MayClose()) {
+    if (watched == window && event->type() == QEvent::Close && !MayLeave()) {
         event->ignore();
         return true;
     }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The open design is not lost unseen: the window's title names it, with «*» once
-// it has changed since it was opened or saved; closing with such changes asks
-// whether to save them; the last designs opened or saved are kept for «Открыть
-// расчёт…». A window that never touched a design file closes as it always has.
+// it has changed since it was opened or saved; closing with such changes, or
+// opening another design over them, asks whether to save them; the last designs opened or saved are
+// kept for «Открыть расчёт…». A window that never touched a design file closes as it always has.
 #pragma once
 
 #include "design/design.h"
@@ -43,6 +43,9 @@ public:
     bool Modified() const;
     // The recent designs as a menu of `button`, shown when it is held down.
     void AttachRecent(QToolButton *button);
+    // Before the window's design is closed or replaced by another: asks about
+    // unsaved changes; false when the user keeps it (or its save failed).
+    bool MayLeave();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -51,8 +54,6 @@ private:
     void WatchControls();
     void UpdateTitle();
     void FillRecent();
-    // Asks about unsaved changes; false keeps the window open.
-    bool MayClose();
 
     QWidget *window;
     std::function<Design()> gather;

@@ -9,6 +9,7 @@
 #include <QAbstractItemModel>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -271,7 +272,18 @@ private slots:
         memo->setFocus();
         QTest::keyClicks(memo, QStringLiteral("!"));
         QCOMPARE(Shown("labelReportState"), kEdited);
-        answerModal = ChooseFile("openDesignDialog", path, 0, nullptr);
+        // The inputs changed since the design was saved: they are given up.
+        const auto chosen = ChooseFile("openDesignDialog", path, 0, nullptr);
+        answerModal = [chosen](QWidget *modal) {
+            if (auto *box = qobject_cast<QMessageBox *>(modal);
+                box && box->objectName() == QLatin1String("saveChangesBox")) {
+                for (QAbstractButton *button : box->buttons())
+                    if (button->text() == QStringLiteral("Не сохранять"))
+                        button->click();
+                return true;
+            }
+            return chosen(modal);
+        };
         Find<QToolButton>("btnOpenDesign")->click();
         answerModal = nullptr;
         QVERIFY2(dialogs.shown.empty(), qPrintable(ShownTexts().join('\n')));

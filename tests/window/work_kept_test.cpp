@@ -36,9 +36,14 @@ class WorkKeptTest : public AppFixture {
         QCOMPARE(seen.times, 1);
         QVERIFY2(dialogs.shown.empty(), qPrintable(ShownTexts().join('\n')));
     }
+    // Through the file dialog; a save question set up before is answered too.
     void OpenDesign(const QString &path) {
         DialogSeen seen;
-        answerModal = ChooseFile("openDesignDialog", path, 0, &seen);
+        const auto question = answerModal;
+        const auto chosen = ChooseFile("openDesignDialog", path, 0, &seen);
+        answerModal = [question, chosen](QWidget *modal) {
+            return (question && question(modal)) || chosen(modal);
+        };
         Find<QToolButton>("btnOpenDesign")->click();
         answerModal = nullptr;
         QCOMPARE(seen.times, 1);
@@ -96,7 +101,10 @@ private slots:
         QCOMPARE(app->windowTitle(), QStringLiteral("мост-2.timbral"));
         Tick("checkInputStabilizer");
         QCOMPARE(app->windowTitle(), QStringLiteral("мост-2.timbral*"));
+        QStringList asked;
+        AnswerSaveQuestion(QStringLiteral("Не сохранять"), &asked);
         OpenDesign(Path("мост.timbral"));
+        QCOMPARE(asked.value(1), QStringLiteral("Сохранить изменения?"));
         QCOMPARE(app->windowTitle(), QStringLiteral("мост.timbral"));
         QCOMPARE(Find<QComboBox>("comboScheme")->currentIndex(), 0);
         QVERIFY(!Find<QCheckBox>("checkInputStabilizer")->isChecked());
@@ -171,6 +179,56 @@ private slots:
         // Not saved: asked again.
         AnswerSaveQuestion(QStringLiteral("Не сохранять"), &asked);
         QVERIFY(app->close());
+    }
+
+    // Another design opened over unsaved changes: the same question first.
+    void openingAnotherAsks_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("recentMenu");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("dialog, cancel") << "Отмена" << false << false;
+        QTest::newRow("dialog, discard") << "Не сохранять" << false << true;
+        QTest::newRow("recent, cancel") << "Отмена" << true << false;
+        QTest::newRow("recent, save") << "Сохранить" << true << true;
+    }
+    void openingAnotherAsks() {
+        QFETCH(QString, answer);
+        QFETCH(bool, recentMenu);
+        QFETCH(bool, opened);
+        const QString tag =
+            QString::fromLatin1(QTest::currentDataTag()).remove(',').replace(' ', '-');
+        SaveDesign(Path(qPrintable(tag + QStringLiteral("-другой"))));
+        SaveDesign(Path(qPrintable(tag)));
+        const QString path = Path(qPrintable(tag)) + QStringLiteral(".timbral");
+        Type("editE", QStringLiteral("15"));
+        QStringList asked;
+        AnswerSaveQuestion(answer, &asked);
+        DialogSeen seen;
+        if (recentMenu) {
+            auto *menu = Find<QMenu>("menuRecentDesigns");
+            emit menu->aboutToShow();
+            // The newest is this one; the other is next.
+            menu->actions().at(1)->trigger();
+        } else {
+            auto chosen =
+                ChooseFile("openDesignDialog",
+                           Path(qPrintable(tag + QStringLiteral("-другой.timbral"))), 0, &seen);
+            auto question = answerModal;
+            answerModal = [question, chosen](QWidget *modal) {
+                return question(modal) || chosen(modal);
+            };
+            Find<QToolButton>("btnOpenDesign")->click();
+            answerModal = nullptr;
+            // No file dialog once the user kept the design.
+            QCOMPARE(seen.times, opened ? 1 : 0);
+        }
+        QCOMPARE(asked.value(1), QStringLiteral("Сохранить изменения?"));
+        const QString other = tag + QStringLiteral("-другой.timbral");
+        QCOMPARE(app->windowTitle(),
+                 opened ? other : QFileInfo(path).fileName() + QStringLiteral("*"));
+        QCOMPARE(Find<QLineEdit>("editE")->text(),
+                 opened ? QStringLiteral("9") : QStringLiteral("15"));
+        QCOMPARE(Bytes(path).contains("\"E\": \"15\""), answer == QStringLiteral("Сохранить"));
     }
 
     // «Выход» and Ctrl+Q go the same way as the window's close button.
