@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -161,6 +162,30 @@ private slots:
         QVERIFY(memo->viewport()->geometry().bottom() < note->geometry().top());
         CalculateStepDown("10");
         QVERIFY(memo->viewport()->geometry().bottom() > note->geometry().top());
+    }
+
+    // A report wider than the memo brings its horizontal scroll bar: the note
+    // stands above it, whole.
+    void noteAboveTheScrollBar() {
+        ShowPage("PageControl2", "tabCapacity");
+        Pick("comboSchemeC", 6);
+        Tick("checkInputRectifier");
+        Click("btnCapacity");
+        auto *memo = Find<QPlainTextEdit>("memoRectifier");
+        QLabel *note = Label("labelReportWarning");
+        QVERIFY(note->isVisible());
+        QVERIFY(memo->horizontalScrollBar()->isVisible());
+        const QRect bar(memo->horizontalScrollBar()->mapTo(memo, QPoint(0, 0)),
+                        memo->horizontalScrollBar()->size());
+        QVERIFY2(
+            note->geometry().bottom() < bar.top(),
+            qPrintable(QStringLiteral("%1 over %2").arg(note->geometry().bottom()).arg(bar.top())));
+        QVERIFY(note->height() >= note->heightForWidth(note->width()));
+        QVERIFY(memo->viewport()->geometry().bottom() < note->geometry().top());
+        // Narrow again: the bar goes, the note moves down to the frame.
+        Tick("checkInputRectifier");
+        QVERIFY(!memo->horizontalScrollBar()->isVisible());
+        QCOMPARE(note->geometry().bottom(), memo->contentsRect().bottom());
     }
 
     void states_data() {
