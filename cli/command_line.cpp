@@ -544,9 +544,13 @@ Program ProgramFor(std::span<const std::string_view> args) {
             return Program::CommandLine;
     if (args.empty())
         return Program::Window;
+    // A first argument that names a file is a design for the window to open
+    // (`timbral FILE.timbral`, as the desktop opens one): a design's suffix, or any
+    // path. No calculation's name has a "/" or a suffix.
     const std::string_view first = args.front();
     constexpr std::string_view design = ".timbral";
-    if (first.size() > design.size() && first.ends_with(design))
+    if ((first.size() > design.size() && first.ends_with(design)) ||
+        first.find('/') != std::string_view::npos)
         return Program::Window;
     return !first.empty() && first.front() != '-' ? Program::CommandLine : Program::Window;
 }
@@ -569,7 +573,8 @@ std::variant<Invocation, UsageError> ParseArguments(std::span<const std::string_
 }
 
 std::string UsageText() {
-    std::string text = "Использование:\n  timbral                        открыть окно\n";
+    std::string text = "Использование:\n  timbral                        открыть окно\n"
+                       "  timbral ФАЙЛ.timbral           открыть окно с расчётом из файла\n";
     for (Calculation c : kCalculations)
         text += CalculationLine(c);
     text += "    параметры: --yes --full --customer=ТЕКСТ --developer=ТЕКСТ --json\n"

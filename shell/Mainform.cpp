@@ -23,6 +23,7 @@
 #include "shell/stabilizer_page.h"
 #include "shell/sweep/sweep_page.h"
 #include "shell/tips.h"
+#include "shell/work_kept.h"
 #include "simulation/outcome_design.h"
 
 #include <QCheckBox>
@@ -161,7 +162,7 @@ void TApp::BuildWindow() {
     StaticText2->setText(QStringLiteral("Разработчик:"));
     StaticText2->setFont(smallFont);
     editDeveloper = Make<QLineEdit>(this, "editDeveloper", 584, 426, 183, 24);
-    // The free room right of "Выход": no control has to move for the note.
+    // Placed by PlaceNote for the page in front; no control has to move for it.
     labelNote = Make<QLabel>(this, "labelNote", 130, 404, 214, 50);
     labelNote->setWordWrap(true);
     labelNote->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -181,6 +182,7 @@ void TApp::BuildWindow() {
         {btnExit, btnPrint, editZakaz, StaticText1, StaticText2, editDeveloper, labelNote});
     lastPage = PageControl1->currentWidget();
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        PlaceNote();
         if (PageControl1->currentWidget() == tabSweep)
             Guarded([this] {
                 // The rectifier page's calculation is the one last run there.
@@ -212,6 +214,16 @@ void TApp::BuildWindow() {
     Wire(TabSheet1->SimulateButton(), &QPushButton::clicked, &TApp::btnSimulateClick);
     Wire(TabSheet2->SimulateButton(), &QPushButton::clicked, &TApp::btnSimulateStabilizerClick);
     WireComfort();
+    workKept = new WorkKept(
+        this, [this] { return GatherDesign(); },
+        [this](const QString &path) {
+            WriteDesignFile(QFile::encodeName(path).toStdString(), GatherDesign());
+        },
+        [this](const QString &path) { OpenDesign(path); });
+    workKept->AttachRecent(btnOpenDesign);
+    // Ctrl+Q on every platform: Qt's standard Quit is empty on some.
+    auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
 }
 
 void TApp::BuildToolRow() {
@@ -493,7 +505,42 @@ void TApp::GatePrintTools() {
 
 void TApp::ShowNote(const QString &note) {
     labelNote->setText(note);
+    PlaceNote();
     noteTimer->start();
+}
+
+void TApp::PlaceNote() {
+    QFont font = labelNote->font();
+    QWidget *front = PageControl1->currentWidget();
+    if (front != TabSheet1 && front != TabSheet2) {
+        // The free room right of «Выход», which the sweep page keeps clear.
+        font.setPixelSize(12);
+        labelNote->setFont(font);
+        labelNote->setAutoFillBackground(false);
+        labelNote->setGeometry(130, 404, 214, 50);
+        return;
+    }
+    // «Моделирование» stands right of «Выход» here: the note takes the band above
+    // them, under the page's box of kinds or types, up to the memo. Two lines (a
+    // note and the report's state) fit in a smaller type; a longer note grows
+    // upward over the empty bottom of that box, on the window's colour.
+    // The box is the tab widget whose bar the page offers.
+    const CalculationPage *page =
+        front == TabSheet1 ? static_cast<CalculationPage *>(TabSheet1) : TabSheet2;
+    const QWidget *box = page->SubTabBar()->parentWidget();
+    const int top = box->mapTo(this, QPoint(0, box->height())).y();
+    const int bottom = btnExit->y();
+    const int left = btnExit->x();
+    const int width = 348 - left;
+    for (int pixels = 12; pixels >= 10; --pixels) {
+        font.setPixelSize(pixels);
+        labelNote->setFont(font);
+        if (labelNote->heightForWidth(width) <= bottom - top)
+            break;
+    }
+    const int height = std::max(bottom - top, labelNote->heightForWidth(width));
+    labelNote->setAutoFillBackground(height > bottom - top);
+    labelNote->setGeometry(left, bottom - height, width, height);
 }
 
 void TApp::btnPrintClick(QObject *) {
@@ -550,11 +597,15 @@ void TApp::btnSaveDesignClick(QObject *) {
             return;
     }
     WriteDesignFile(QFile::encodeName(path).toStdString(), GatherDesign());
+    workKept->Kept(path);
     ShowNote(QStringLiteral("Расчёт сохранён: %1").arg(QFileInfo(path).fileName()));
 }
 
 void TApp::btnOpenDesignClick(QObject *) {
     labelNote->clear();
+    // Unsaved changes to the design open now are not lost to another one.
+    if (!workKept->MayLeave())
+        return;
     const std::optional<ChosenFile> chosen =
         AskFile(this, "openDesignDialog", QStringLiteral("Открыть расчёт"),
                 {QStringLiteral("Расчёт Тимбрал (*.%1)").arg(QLatin1String(kDesignSuffix)),
@@ -562,9 +613,15 @@ void TApp::btnOpenDesignClick(QObject *) {
                 QFileDialog::AcceptOpen);
     if (!chosen)
         return;
+    OpenDesign(chosen->path);
+}
+
+void TApp::OpenDesign(const QString &path) {
+    labelNote->clear();
     // Read and checked whole before anything in the window changes.
-    ApplyDesign(ReadDesignFile(QFile::encodeName(chosen->path).toStdString()));
-    ShowNote(QStringLiteral("Открыт расчёт: %1").arg(QFileInfo(chosen->path).fileName()));
+    ApplyDesign(ReadDesignFile(QFile::encodeName(path).toStdString()));
+    workKept->Kept(path);
+    ShowNote(QStringLiteral("Открыт расчёт: %1").arg(QFileInfo(path).fileName()));
 }
 
 void TApp::btnExitClick(QObject *) {

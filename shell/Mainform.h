@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class WorkKept;
 class QTabWidget;
 class QTimer;
 class QToolButton;
@@ -68,6 +69,9 @@ public:
     // Puts every input, list, check box and page of `design` in place and clears
     // both pages' reports. `design` must be valid (ParseDesign checks it).
     void ApplyDesign(const Design &design);
+    // Reads the design file at `path` and puts it in place, as «Открыть расчёт…»
+    // does; throws DesignError when it cannot be opened.
+    void OpenDesign(const QString &path);
     // «Моделирование»: the page's last calculation checked by simulation.
     void btnSimulateClick(QObject *Sender);
     void btnSimulateStabilizerClick(QObject *Sender);
@@ -120,11 +124,15 @@ private:
     QString Noted(const QString &note) const;
     // A short note in the window's free corner, gone after a while: no box to close.
     void ShowNote(const QString &note);
+    // Puts the note where nothing else stands on the page in front.
+    void PlaceNote();
     void Simulate(const Outcome *outcome);
 
     // The page in front before: «Зависимости» opens on its calculation.
     QWidget *lastPage = nullptr;
     SimulationWindow *simulationWindow = nullptr; // owned as a child window
+    // The title, the save question on closing, the recent designs.
+    WorkKept *workKept = nullptr;
 
     // Controls on the window itself, over the page control.
     QTabWidget *PageControl1 = nullptr;

@@ -3,6 +3,7 @@
 
 #include "shell/guard.h"
 #include "shell/translation.h"
+#include "shell/work_kept.h"
 
 #include <QApplication>
 
@@ -20,6 +21,8 @@ int main(int argc, char *argv[]) {
         auto window = std::make_unique<TApp>();
         App = window.get();
         window->show();
+        // `timbral FILE.timbral`: the design opens with the window.
+        OpenDesignArguments(*window, QApplication::arguments());
         QApplication::exec();
     });
     return 0;

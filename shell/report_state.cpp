@@ -43,6 +43,12 @@ ReportState::ReportState(ReportMemo *memo, const std::vector<QWidget *> &inputs,
     connect(memo->document(), &QTextDocument::modificationChanged, this, &ReportState::MemoChanged);
     connect(memo, &QPlainTextEdit::textChanged, this, &ReportState::MemoChanged);
     memo->installEventFilter(this);
+    // A scroll bar that comes or goes as the text changes width or length moves
+    // the notes' room; the memo itself keeps its size. Each bar lives in a holder
+    // of its own, which is what shows and hides.
+    for (QScrollBar *bar : {memo->horizontalScrollBar(), memo->verticalScrollBar()})
+        if (QWidget *holder = bar->parentWidget(); holder && holder != memo)
+            holder->installEventFilter(this);
 }
 
 void ReportState::Calculated(const Outcome &outcome) {
@@ -124,6 +130,8 @@ void ReportState::Arrange() {
 bool ReportState::eventFilter(QObject *watched, QEvent *event) {
     if (watched == memo && (event->type() == QEvent::Resize || event->type() == QEvent::Show ||
                             event->type() == QEvent::LayoutRequest))
+        Arrange();
+    else if (watched != memo && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
         Arrange();
     return QObject::eventFilter(watched, event);
 }

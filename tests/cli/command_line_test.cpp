@@ -726,8 +726,10 @@ class WindowArguments : public testing::TestWithParam<std::vector<std::string>> 
 TEST_P(WindowArguments, StartTheWindowProgram) {
     std::vector<std::string> args = GetParam();
     args.insert(args.begin(), kProgram);
+    // The window reads the recent designs: from a folder of its own, not the user's.
+    const QTemporaryDir settings;
     ProcessOptions options;
-    options.set = {"QT_QPA_PLATFORM=offscreen"};
+    options.set = {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + settings.path().toStdString()};
     const pid_t pid = StartProcess(args, options);
     const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
     std::string image;
@@ -743,6 +745,31 @@ TEST_P(WindowArguments, StartTheWindowProgram) {
     waitpid(pid, &status, 0);
     EXPECT_EQ(image, std::string(TIMBRAL_WINDOW_PROGRAM));
     EXPECT_TRUE(stillRunning) << "the window program ended at once";
+}
+
+// Which program a first argument is for.
+TEST(CommandLine, FirstArgumentSelectsTheProgram) {
+    struct Case {
+        std::string_view first;
+        bool commandLine;
+    };
+    const Case cases[] = {
+        {"inductive", true},
+        {"stabilizer", true},
+        {"--help", true},
+        {"--design=a.timbral", true},
+        {"--pdf=/tmp/x.pdf", true},
+        {"nonsense", true}, // refused by the command line as an unknown calculation
+        {"-platform", false},
+        {"--not-an-option", false},
+        {"мост.timbral", false},
+        {"./мост", false},
+        {"/home/user/расчёты/мост.timbral", false},
+    };
+    for (const Case &c : cases) {
+        const std::string_view args[] = {c.first};
+        EXPECT_EQ(ProgramFor(args) == Program::CommandLine, c.commandLine) << c.first;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, WindowArguments,
@@ -803,6 +830,38 @@ struct DesignCase {
 class DesignInputs : public testing::TestWithParam<DesignCase> {};
 
 } // namespace
+
+// `timbral FILE.timbral`, as the desktop starts it: the window program gets the
+// argument as it was and opens the design, which then heads its recent designs.
+TEST(CommandLine, DesignFileOpensInTheWindow) {
+    const DesignFolder folder;
+    const QTemporaryDir settings;
+    ASSERT_TRUE(settings.isValid());
+    const std::string design = folder.Path("design.timbral");
+    ProcessOptions options;
+    options.set = {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + settings.path().toStdString()};
+    const pid_t pid = StartProcess({kProgram, design}, options);
+    QFile kept(settings.filePath("timbral/timbral.conf"));
+    QByteArray recent;
+    for (int i = 0; i < 1000 && !recent.contains(design.c_str()); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (kept.open(QIODevice::ReadOnly)) {
+            recent = kept.readAll();
+            kept.close();
+        }
+    }
+    char image[4096];
+    const std::string exe = "/proc/" + std::to_string(pid) + "/exe";
+    const ssize_t n = readlink(exe.c_str(), image, sizeof image - 1);
+    int status = 0;
+    const bool stillRunning = waitpid(pid, &status, WNOHANG) == 0;
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(n > 0 ? std::string(image, std::size_t(n)) : std::string(),
+              std::string(TIMBRAL_WINDOW_PROGRAM));
+    EXPECT_TRUE(stillRunning) << "the window program ended at once";
+    EXPECT_TRUE(recent.contains(design.c_str())) << recent.toStdString();
+}
 
 // The design's inputs and selections of the named calculation, exactly as if they
 // had been typed as arguments; arguments override them wherever they stand.

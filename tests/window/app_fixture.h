@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -160,10 +161,13 @@ private:
     QString unexpectedModal;
 };
 
-// Forces the offscreen platform, so the window tests need no display.
+// Forces the offscreen platform, so the window tests need no display, and keeps
+// the settings they write (the recent designs) in a folder of their own.
 #define TIMBRAL_WINDOW_TEST_MAIN(TestClass)                                                        \
     int main(int argc, char *argv[]) {                                                             \
         qputenv("QT_QPA_PLATFORM", "offscreen");                                                   \
+        QTemporaryDir settingsDir;                                                                 \
+        qputenv("XDG_CONFIG_HOME", settingsDir.path().toLocal8Bit());                              \
         QApplication application(argc, argv);                                                      \
         QApplication::setApplicationDisplayName(QStringLiteral("Тимбрал"));                        \
         TestClass test;                                                                            \

@@ -52,6 +52,33 @@ private slots:
         QCOMPARE(PdfPages(queue.Printouts().first()), 1);
     }
 
+    // The printout is what the memo shows; the note says when that is not the
+    // report of the inputs as they stand.
+    void printNoteSaysTheState_data() {
+        QTest::addColumn<bool>("typeIntoMemo");
+        QTest::newRow("stale") << false;
+        QTest::newRow("edited") << true;
+    }
+    void printNoteSaysTheState() {
+        QFETCH(bool, typeIntoMemo);
+        Click("btnInductive");
+        if (typeIntoMemo) {
+            auto *memo = Find<QPlainTextEdit>("memoRectifier");
+            memo->setFocus();
+            QTest::keyClicks(memo, QStringLiteral("!"));
+        } else {
+            Type("editE", QStringLiteral("12"));
+        }
+        Click("btnPrint");
+        QVERIFY2(dialogs.shown.empty(), qPrintable(ShownTexts().join('\n')));
+        QCOMPARE(Note(), QStringLiteral("Отправлено на принтер «TimbralPDF»\n") +
+                             (typeIntoMemo ? QStringLiteral("Отчёт изменён вручную")
+                                           : QStringLiteral("Отчёт устарел: данные изменены "
+                                                            "после расчёта")));
+        QTRY_VERIFY2_WITH_TIMEOUT(queue.Printouts().size() == 1 && CupsQueue::Jobs(false) == 0,
+                                  qPrintable(CupsQueue::State()), 30000);
+    }
+
     void rejectingQueueGivesTheErrorBox_data() {
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("message");

@@ -4,8 +4,15 @@
 #include "tests/window/app_fixture.h"
 #include "tests/window/file_dialogs.h"
 
+#include "shell/sweep/sweep_page.h"
+
+#include <QAbstractItemModel>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -104,6 +111,36 @@ private slots:
         QCOMPARE(Shown(rectifier ? "labelReportWarningS" : "labelReportWarning"), QString());
     }
 
+    // The sweep page marks the points whose values are impossible: the delta
+    // bridge's capacitance is negative at 3 V and positive from 22.4 V on.
+    void sweepMarksImpossiblePoints() {
+        ShowPage("PageControl2", "tabCapacity");
+        Pick("comboSchemeC", 6);
+        ShowPage("PageControl1", "tabSweep");
+        auto *page = Find<SweepPage>("tabSweep");
+        Pick("comboSweepCalc", 1);
+        auto *input = Find<QComboBox>("comboSweepInput");
+        Pick("comboSweepInput", input->findData(QStringLiteral("E")));
+        Type("editSweepFrom", QStringLiteral("3"));
+        Type("editSweepTo", QStringLiteral("100"));
+        Type("editSweepPoints", QStringLiteral("6"));
+        QSignalSpy finished(page, &SweepPage::sweepFinished);
+        Click("btnSweep");
+        QVERIFY(finished.count() > 0 || finished.wait(60000));
+        QVERIFY2(dialogs.shown.empty(), qPrintable(ShownTexts().join('\n')));
+        const QAbstractItemModel *model = Find<QTableView>("tableSweep")->model();
+        QCOMPARE(model->rowCount(), 6);
+        const int note = model->columnCount() - 1;
+        QCOMPARE(model->index(0, note).data().toString(),
+                 QStringLiteral("Емкость конденсатора, мкФ = -946: отрицательное значение. ") +
+                     kNotApplicable);
+        QVERIFY(model->index(0, 0).data(Qt::BackgroundRole).isValid());
+        for (int row = 1; row < 6; ++row) {
+            QCOMPARE(model->index(row, note).data().toString(), QString());
+            QVERIFY(!model->index(row, 0).data(Qt::BackgroundRole).isValid());
+        }
+    }
+
     // The note names what the memo shows: a plausible calculation after an
     // impossible one takes it away.
     void warningGoesWithTheNextCalculation() {
@@ -125,6 +162,30 @@ private slots:
         QVERIFY(memo->viewport()->geometry().bottom() < note->geometry().top());
         CalculateStepDown("10");
         QVERIFY(memo->viewport()->geometry().bottom() > note->geometry().top());
+    }
+
+    // A report wider than the memo brings its horizontal scroll bar: the note
+    // stands above it, whole.
+    void noteAboveTheScrollBar() {
+        ShowPage("PageControl2", "tabCapacity");
+        Pick("comboSchemeC", 6);
+        Tick("checkInputRectifier");
+        Click("btnCapacity");
+        auto *memo = Find<QPlainTextEdit>("memoRectifier");
+        QLabel *note = Label("labelReportWarning");
+        QVERIFY(note->isVisible());
+        QVERIFY(memo->horizontalScrollBar()->isVisible());
+        const QRect bar(memo->horizontalScrollBar()->mapTo(memo, QPoint(0, 0)),
+                        memo->horizontalScrollBar()->size());
+        QVERIFY2(
+            note->geometry().bottom() < bar.top(),
+            qPrintable(QStringLiteral("%1 over %2").arg(note->geometry().bottom()).arg(bar.top())));
+        QVERIFY(note->height() >= note->heightForWidth(note->width()));
+        QVERIFY(memo->viewport()->geometry().bottom() < note->geometry().top());
+        // Narrow again: the bar goes, the note moves down to the frame.
+        Tick("checkInputRectifier");
+        QVERIFY(!memo->horizontalScrollBar()->isVisible());
+        QCOMPARE(note->geometry().bottom(), memo->contentsRect().bottom());
     }
 
     void states_data() {
@@ -209,13 +270,61 @@ private slots:
         QCOMPARE(Shown("labelReportState"), kEdited);
     }
 
-    // A design opened empties both memos: no report, no state.
+    // A refused calculation changes nothing: the old report stays, still stale.
     void refusedCalculationKeepsTheState() {
         Click("btnInductive");
         Type("editE", QStringLiteral("0"));
         Click("btnInductive");
         QCOMPARE(dialogs.shown.size(), std::size_t{1});
         QCOMPARE(Shown("labelReportState"), kStale);
+    }
+
+    // A design opened empties both memos: no report, so no state and no warning.
+    void openedDesignClearsTheNotes() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("расчёт.timbral"));
+        answerModal = ChooseFile("saveDesignDialog", path, 0, nullptr);
+        Find<QToolButton>("btnSaveDesign")->click();
+        QTRY_VERIFY(QFile::exists(path));
+        CalculateStepDown("100");
+        Type("editS_A", QStringLiteral("0,2"));
+        QCOMPARE(Shown("labelReportStateS"), kStale);
+        QVERIFY(!Shown("labelReportWarningS").isEmpty());
+        ShowPage("PageControl1", "TabSheet1");
+        Click("btnInductive");
+        auto *memo = Find<QPlainTextEdit>("memoRectifier");
+        memo->setFocus();
+        QTest::keyClicks(memo, QStringLiteral("!"));
+        QCOMPARE(Shown("labelReportState"), kEdited);
+        // The inputs changed since the design was saved: they are given up.
+        const auto chosen = ChooseFile("openDesignDialog", path, 0, nullptr);
+        answerModal = [chosen](QWidget *modal) {
+            if (auto *box = qobject_cast<QMessageBox *>(modal);
+                box && box->objectName() == QLatin1String("saveChangesBox")) {
+                for (QAbstractButton *button : box->buttons())
+                    if (button->text() == QStringLiteral("Не сохранять"))
+                        button->click();
+                return true;
+            }
+            return chosen(modal);
+        };
+        Find<QToolButton>("btnOpenDesign")->click();
+        answerModal = nullptr;
+        QVERIFY2(dialogs.shown.empty(), qPrintable(ShownTexts().join('\n')));
+        QCOMPARE(Memo("memoRectifier"), QString());
+        QCOMPARE(Memo("memoStabilizer"), QString());
+        // Each page's notes, with that page in front.
+        for (const char *page : {"TabSheet1", "TabSheet2"}) {
+            ShowPage("PageControl1", page);
+            for (const char *label : {"labelReportState", "labelReportStateS", "labelReportWarning",
+                                      "labelReportWarningS"})
+                QCOMPARE(Shown(label), QString());
+        }
+        // A new report of the opened inputs is as calculated.
+        ShowPage("PageControl1", "TabSheet1");
+        Click("btnInductive");
+        QCOMPARE(Shown("labelReportState"), QString());
     }
 
     // Saving takes what the memo shows and says in which state it was.
