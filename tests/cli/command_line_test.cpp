@@ -1091,6 +1091,10 @@ TEST(CommandLine, SimulateBeforeTheNameCalculates) {
 
 // ---- Saving never loses a file ------------------------------------------------------
 
+void PrintTo(const SaveTargetCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
 class PdfTargets : public testing::TestWithParam<SaveTargetCase> {};
 
 // Watched by timeout(1): a save that blocks on a FIFO ends as 124 and fails.
@@ -1105,6 +1109,7 @@ TEST_P(PdfTargets, RefusedOrWrittenThroughKeepingTheOldFile) {
     if (!place.skip.empty())
         GTEST_SKIP() << place.skip;
     const std::string before = place.Describe();
+    const std::string entries = place.Entries();
     const ProcessRun run = Watched({"inductive", "--pdf=" + place.path});
     ASSERT_TRUE(run.exited);
     if (GetParam().reason[0] == '\0') {
@@ -1115,9 +1120,7 @@ TEST_P(PdfTargets, RefusedOrWrittenThroughKeepingTheOldFile) {
         EXPECT_EQ(place.Real().rfind("%PDF-", 0), 0u);
         EXPECT_EQ(Words(PdfText(place.path)), Words(run.out));
         // Beside the real file, nothing but the file itself.
-        const std::string after = place.Describe();
-        EXPECT_EQ(after.substr(0, after.find(": file of")),
-                  before.substr(0, before.find(": file of")));
+        EXPECT_EQ(place.Entries(), entries);
         return;
     }
     EXPECT_EQ(run.code, 4) << run.err;
@@ -1159,6 +1162,10 @@ struct OddDesign {
     const char *name;
     std::string what;
 };
+
+void PrintTo(const OddDesign &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class OddDesigns : public testing::TestWithParam<OddDesign> {};
 
