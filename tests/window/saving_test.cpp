@@ -12,6 +12,7 @@
 #include "shell/print/printing.h"
 #include "shell/report_font.h"
 #include "shell/saving.h"
+#include "shell/sweep/sweep_export.h"
 #include "shell/translation.h"
 #include "tests/support/save_targets.h"
 
@@ -428,6 +429,41 @@ private slots:
         else
             QVERIFY(bytes.rfind("%PDF-", 0) == 0);
         // Beside the real file, nothing new: the same entries, the file's bytes aside.
+        QCOMPARE(QString::fromStdString(target.Entries()), QString::fromStdString(entries));
+    }
+
+    // The sweep's export saves as the other savings do: onto a full disk, a FIFO,
+    // a device, a folder or a loop of links it says why and leaves everything as it
+    // was; through a link to a file it writes the file and keeps the link.
+    void sweepExportOddPlaces_data() {
+        QTest::addColumn<int>("place"); // in kSaveTargets
+        for (std::size_t i = 0; i < std::size(kSaveTargets); ++i)
+            QTest::newRow(kSaveTargets[i].name) << int(i);
+    }
+    void sweepExportOddPlaces() {
+        QFETCH(int, place);
+        const SaveTargetCase &c = kSaveTargets[place];
+        const SaveTargetPlace target(c.kind, QFile::encodeName(dir.path()).toStdString(),
+                                     "зависимость.csv");
+        if (!target.skip.empty())
+            QSKIP(target.skip.c_str());
+        const QString path = QString::fromStdString(target.path);
+        const std::string before = target.Describe();
+        const std::string entries = target.Entries();
+        const SweepTable table{};
+        const QString failure = WriteSweepCsv(path, table);
+        if (c.reason[0] != '\0') {
+            QCOMPARE(failure, QStringLiteral("Не удалось сохранить файл «%1»: %2.")
+                                  .arg(path, QString::fromUtf8(c.reason)));
+            QCOMPARE(target.Describe(), before);
+            return;
+        }
+        QCOMPARE(failure, QString());
+        struct stat link {};
+        QCOMPARE(lstat(target.path.c_str(), &link), 0);
+        QVERIFY2(S_ISLNK(link.st_mode), "the link is a link no more");
+        QCOMPARE(QByteArray::fromStdString(target.Real()),
+                 QByteArray::fromStdString(SweepCsv(table)));
         QCOMPARE(QString::fromStdString(target.Entries()), QString::fromStdString(entries));
     }
 
