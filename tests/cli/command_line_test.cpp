@@ -217,6 +217,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {"inductive", "E=2,5", "A=300", "--yes"},
                  0,
                  kLowVoltageStated + "\n" + kHighPowerStated + "\n"},
+        // The calculation's own questions, too, are stated without «Продолжить?».
+        ExitCase{"yes_answers_the_ripple_question",
+                 {"inductive", "scheme=4", "--yes"},
+                 0,
+                 "Коэффициент пульсаций д.б. > 0.07\n"},
+        ExitCase{"yes_answers_the_capacitive_ripple",
+                 {"capacitive", "scheme=6", "P=0,08", "--yes"},
+                 0,
+                 "Коэффициент пульсаций д.б. < 0.07\n"},
         ExitCase{"yes_without_warnings", {"inductive", "--yes"}, 0, ""}),
     [](const testing::TestParamInfo<ExitCase> &info) { return std::string(info.param.name); });
 
@@ -597,6 +606,17 @@ INSTANTIATE_TEST_SUITE_P(
         SweepCase{"whole_repeats_dropped", {"inductive"}, "F", "50:52:5", false, false, 3, 3, true},
         SweepCase{"log_current", {"rectform"}, "A", "0.1:10:3", true, false, 3, 3},
         SweepCase{"log_whole", {"stabilizer"}, "F", "10:1000:3", true, false, 3, 3, true},
+        // The ends' ratio is beyond a double; no point is.
+        SweepCase{"log_over_four_hundred_decades",
+                  {"inductive"},
+                  "E",
+                  "1e-200:1e200:3",
+                  true,
+                  true,
+                  3,
+                  3},
+        // Blanks around the count, as the window's field takes them.
+        SweepCase{"blanks_around_the_count", {"inductive"}, "A", "1:2: 3\t", false, false, 3, 3},
         SweepCase{"duty_ratio", {"rectform"}, "Q", "0,5:2:4", false, false, 4, 3},
         SweepCase{"step_up",
                   {"stabilizer", "type=step-up", "E2=12"},
