@@ -1036,34 +1036,35 @@ TEST(CommandLine, DesignAndPdfBeforeTheName) {
 
 namespace {
 
-// What each option of the parser's table needs to calculate, beside the name. A new
-// option without a use here fails the test, so the table and this stay together.
-std::vector<std::string> UseOf(CommandOption option, const DesignFolder &folder) {
+// What each option of the parser's table needs to calculate, beside the name: each
+// spelling the parser takes (a value that may be left out, with and without it). A
+// new option without a use here fails the test, so the table and this stay together.
+std::vector<std::vector<std::string>> UsesOf(CommandOption option, const DesignFolder &folder) {
     switch (option) {
     case CommandOption::Help:
-        return {"--help"};
+        return {{"--help"}};
     case CommandOption::Version:
-        return {"--version"};
+        return {{"--version"}};
     case CommandOption::Yes:
-        return {"--yes"};
+        return {{"--yes"}};
     case CommandOption::Full:
-        return {"--full"};
+        return {{"--full"}};
     case CommandOption::Customer:
-        return {"--customer=К-1"};
+        return {{"--customer=К-1"}, {"--customer="}};
     case CommandOption::Developer:
-        return {"--developer=Петров"};
+        return {{"--developer=Петров"}, {"--developer="}};
     case CommandOption::Json:
-        return {"--json"};
+        return {{"--json"}};
     case CommandOption::Sweep:
-        return {"--sweep=U:200:240:3"};
+        return {{"--sweep=U:200:240:3"}};
     case CommandOption::Log:
-        return {"--log", "--sweep=U:200:240:3"};
+        return {{"--log", "--sweep=U:200:240:3"}};
     case CommandOption::Design:
-        return {"--design=" + folder.Path("design.timbral")};
+        return {{"--design=" + folder.Path("design.timbral")}};
     case CommandOption::Pdf:
-        return {"--pdf=" + folder.Path("option.pdf")};
+        return {{"--pdf=" + folder.Path("option.pdf")}};
     case CommandOption::Simulate:
-        return {"--simulate"};
+        return {{"--simulate"}, {"--simulate=method"}, {"--simulate=silicon"}};
     }
     return {};
 }
@@ -1076,23 +1077,26 @@ std::vector<std::string> UseOf(CommandOption option, const DesignFolder &folder)
 TEST(CommandLine, EveryOptionCalculatesBeforeAndAfterTheName) {
     const DesignFolder folder;
     for (const OptionSpec &spec : kOptions) {
-        const std::vector<std::string> use = UseOf(spec.option, folder);
-        ASSERT_FALSE(use.empty()) << spec.name << " has no use in this test";
-        for (const bool before : {true, false}) {
-            std::vector<std::string> args = use;
-            args.insert(before ? args.begin() : args.end(), "inductive");
-            ProcessOptions options;
-            options.set = {"LD_DEBUG=libs"};
-            const ProcessRun run = Timbral(args, options);
-            const std::string where = Joined(args);
-            ASSERT_TRUE(run.exited) << where << ": signal " << run.signal;
-            // The simulation's own verdict aside (5), the calculation is done.
-            EXPECT_TRUE(run.code == 0 || (spec.option == CommandOption::Simulate && run.code == 5))
-                << where << ": " << run.code;
-            EXPECT_FALSE(run.out.empty()) << where;
-            EXPECT_NE(run.err.find("libc.so"), std::string::npos) << "LD_DEBUG had no effect";
-            EXPECT_EQ(run.err.find("libQt6"), std::string::npos) << where;
-            EXPECT_EQ(run.err.find("timbral-window"), std::string::npos) << where;
+        const std::vector<std::vector<std::string>> uses = UsesOf(spec.option, folder);
+        ASSERT_FALSE(uses.empty()) << spec.name << " has no use in this test";
+        for (const std::vector<std::string> &use : uses) {
+            for (const bool optionFirst : {true, false}) {
+                std::vector<std::string> args = use;
+                args.insert(optionFirst ? args.end() : args.begin(), "inductive");
+                ProcessOptions options;
+                options.set = {"LD_DEBUG=libs"};
+                const ProcessRun run = Timbral(args, options);
+                const std::string where = Joined(args);
+                ASSERT_TRUE(run.exited) << where << ": signal " << run.signal;
+                // The simulation's own verdict aside (5), the calculation is done.
+                EXPECT_TRUE(run.code == 0 ||
+                            (spec.option == CommandOption::Simulate && run.code == 5))
+                    << where << ": " << run.code;
+                EXPECT_FALSE(run.out.empty()) << where;
+                EXPECT_NE(run.err.find("libc.so"), std::string::npos) << "LD_DEBUG had no effect";
+                EXPECT_EQ(run.err.find("libQt6"), std::string::npos) << where;
+                EXPECT_EQ(run.err.find("timbral-window"), std::string::npos) << where;
+            }
         }
     }
 }
