@@ -10,6 +10,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -58,9 +59,14 @@ public:
         switch (kind) {
         case SaveTargetKind::FullDisk: {
             // The target's own folder is a tmpfs of a few pages, filled to the last.
+            // It is mounted in a mount namespace of this thread's own (which the
+            // programs it starts inherit): nobody else sees it, and it goes with the
+            // process even when a test is killed before it can unmount it.
             folder_ = folder + "/full";
             path = folder_ + "/" + name;
-            if (mkdir(folder_.c_str(), 0755) != 0 ||
+            if (unshare(CLONE_NEWNS) != 0 ||
+                mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mkdir(folder_.c_str(), 0755) != 0 ||
                 mount("timbral-test", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
                       "size=64k,mode=0755") != 0) {
                 skip = "no tmpfs can be mounted here (" + std::string(std::strerror(errno)) +
