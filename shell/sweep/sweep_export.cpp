@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/sweep/sweep_export.h"
 
+#include "platform/save_file.h"
 #include "shell/sweep/sweep_model.h"
 #include "shell/sweep/sweep_sheet.h"
 
@@ -12,7 +13,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include <algorithm>
@@ -23,13 +23,15 @@ QString CannotWrite(const QString &path, const QString &reason) {
     return QStringLiteral("Не удалось записать файл «%1»: %2").arg(path, reason);
 }
 
-// Writes `bytes` whole or not at all: a failed export leaves no half file.
+// Writes `bytes` whole or not at all, as every saving of the window does: a full
+// disk leaves the old file, a device, a FIFO or a folder is refused and left alone.
 QString WriteWhole(const QString &path, const QByteArray &bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return CannotWrite(path, file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return CannotWrite(path, file.errorString());
+    try {
+        SaveFile(QFile::encodeName(path).toStdString(),
+                 std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    } catch (const SaveError &error) {
+        return QString::fromUtf8(error.what());
+    }
     return {};
 }
 

@@ -229,6 +229,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {"inductive", "E=2,5", "A=300", "--yes"},
                  0,
                  kLowVoltageStated + "\n" + kHighPowerStated + "\n"},
+        // The calculation's own questions, too, are stated without «Продолжить?».
+        ExitCase{"yes_answers_the_ripple_question",
+                 {"inductive", "scheme=4", "--yes"},
+                 0,
+                 "Коэффициент пульсаций д.б. > 0.07\n"},
+        ExitCase{"yes_answers_the_capacitive_ripple",
+                 {"capacitive", "scheme=6", "P=0,08", "--yes"},
+                 0,
+                 "Коэффициент пульсаций д.б. < 0.07\n"},
         ExitCase{"yes_without_warnings", {"inductive", "--yes"}, 0, ""}),
     [](const testing::TestParamInfo<ExitCase> &info) { return std::string(info.param.name); });
 
@@ -609,6 +618,17 @@ INSTANTIATE_TEST_SUITE_P(
         SweepCase{"whole_repeats_dropped", {"inductive"}, "F", "50:52:5", false, false, 3, 3, true},
         SweepCase{"log_current", {"rectform"}, "A", "0.1:10:3", true, false, 3, 3},
         SweepCase{"log_whole", {"stabilizer"}, "F", "10:1000:3", true, false, 3, 3, true},
+        // The ends' ratio is beyond a double; no point is.
+        SweepCase{"log_over_four_hundred_decades",
+                  {"inductive"},
+                  "E",
+                  "1e-200:1e200:3",
+                  true,
+                  true,
+                  3,
+                  3},
+        // Blanks around the count, as the window's field takes them.
+        SweepCase{"blanks_around_the_count", {"inductive"}, "A", "1:2: 3\t", false, false, 3, 3},
         SweepCase{"duty_ratio", {"rectform"}, "Q", "0,5:2:4", false, false, 4, 3},
         SweepCase{"step_up",
                   {"stabilizer", "type=step-up", "E2=12"},
@@ -1087,34 +1107,35 @@ TEST(CommandLine, DesignAndPdfBeforeTheName) {
 
 namespace {
 
-// What each option of the parser's table needs to calculate, beside the name. A new
-// option without a use here fails the test, so the table and this stay together.
-std::vector<std::string> UseOf(CommandOption option, const DesignFolder &folder) {
+// What each option of the parser's table needs to calculate, beside the name: each
+// spelling the parser takes (a value that may be left out, with and without it). A
+// new option without a use here fails the test, so the table and this stay together.
+std::vector<std::vector<std::string>> UsesOf(CommandOption option, const DesignFolder &folder) {
     switch (option) {
     case CommandOption::Help:
-        return {"--help"};
+        return {{"--help"}};
     case CommandOption::Version:
-        return {"--version"};
+        return {{"--version"}};
     case CommandOption::Yes:
-        return {"--yes"};
+        return {{"--yes"}};
     case CommandOption::Full:
-        return {"--full"};
+        return {{"--full"}};
     case CommandOption::Customer:
-        return {"--customer=К-1"};
+        return {{"--customer=К-1"}, {"--customer="}};
     case CommandOption::Developer:
-        return {"--developer=Петров"};
+        return {{"--developer=Петров"}, {"--developer="}};
     case CommandOption::Json:
-        return {"--json"};
+        return {{"--json"}};
     case CommandOption::Sweep:
-        return {"--sweep=U:200:240:3"};
+        return {{"--sweep=U:200:240:3"}};
     case CommandOption::Log:
-        return {"--log", "--sweep=U:200:240:3"};
+        return {{"--log", "--sweep=U:200:240:3"}};
     case CommandOption::Design:
-        return {"--design=" + folder.Path("design.timbral")};
+        return {{"--design=" + folder.Path("design.timbral")}};
     case CommandOption::Pdf:
-        return {"--pdf=" + folder.Path("option.pdf")};
+        return {{"--pdf=" + folder.Path("option.pdf")}};
     case CommandOption::Simulate:
-        return {"--simulate"};
+        return {{"--simulate"}, {"--simulate=method"}, {"--simulate=silicon"}};
     }
     return {};
 }
@@ -1127,23 +1148,26 @@ std::vector<std::string> UseOf(CommandOption option, const DesignFolder &folder)
 TEST(CommandLine, EveryOptionCalculatesBeforeAndAfterTheName) {
     const DesignFolder folder;
     for (const OptionSpec &spec : kOptions) {
-        const std::vector<std::string> use = UseOf(spec.option, folder);
-        ASSERT_FALSE(use.empty()) << spec.name << " has no use in this test";
-        for (const bool before : {true, false}) {
-            std::vector<std::string> args = use;
-            args.insert(before ? args.begin() : args.end(), "inductive");
-            ProcessOptions options;
-            options.set = {"LD_DEBUG=libs"};
-            const ProcessRun run = Timbral(args, options);
-            const std::string where = Joined(args);
-            ASSERT_TRUE(run.exited) << where << ": signal " << run.signal;
-            // The simulation's own verdict aside (5), the calculation is done.
-            EXPECT_TRUE(run.code == 0 || (spec.option == CommandOption::Simulate && run.code == 5))
-                << where << ": " << run.code;
-            EXPECT_FALSE(run.out.empty()) << where;
-            EXPECT_NE(run.err.find("libc.so"), std::string::npos) << "LD_DEBUG had no effect";
-            EXPECT_EQ(run.err.find("libQt6"), std::string::npos) << where;
-            EXPECT_EQ(run.err.find("timbral-window"), std::string::npos) << where;
+        const std::vector<std::vector<std::string>> uses = UsesOf(spec.option, folder);
+        ASSERT_FALSE(uses.empty()) << spec.name << " has no use in this test";
+        for (const std::vector<std::string> &use : uses) {
+            for (const bool optionFirst : {true, false}) {
+                std::vector<std::string> args = use;
+                args.insert(optionFirst ? args.end() : args.begin(), "inductive");
+                ProcessOptions options;
+                options.set = {"LD_DEBUG=libs"};
+                const ProcessRun run = Timbral(args, options);
+                const std::string where = Joined(args);
+                ASSERT_TRUE(run.exited) << where << ": signal " << run.signal;
+                // The simulation's own verdict aside (5), the calculation is done.
+                EXPECT_TRUE(run.code == 0 ||
+                            (spec.option == CommandOption::Simulate && run.code == 5))
+                    << where << ": " << run.code;
+                EXPECT_FALSE(run.out.empty()) << where;
+                EXPECT_NE(run.err.find("libc.so"), std::string::npos) << "LD_DEBUG had no effect";
+                EXPECT_EQ(run.err.find("libQt6"), std::string::npos) << where;
+                EXPECT_EQ(run.err.find("timbral-window"), std::string::npos) << where;
+            }
         }
     }
 }
@@ -1162,6 +1186,10 @@ TEST(CommandLine, SimulateBeforeTheNameCalculates) {
 
 // ---- Saving never loses a file ------------------------------------------------------
 
+void PrintTo(const SaveTargetCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
 class PdfTargets : public testing::TestWithParam<SaveTargetCase> {};
 
 // Watched by timeout(1): a save that blocks on a FIFO ends as 124 and fails.
@@ -1176,6 +1204,7 @@ TEST_P(PdfTargets, RefusedOrWrittenThroughKeepingTheOldFile) {
     if (!place.skip.empty())
         GTEST_SKIP() << place.skip;
     const std::string before = place.Describe();
+    const std::string entries = place.Entries();
     const ProcessRun run = Watched({"inductive", "--pdf=" + place.path});
     ASSERT_TRUE(run.exited);
     if (GetParam().reason[0] == '\0') {
@@ -1186,9 +1215,7 @@ TEST_P(PdfTargets, RefusedOrWrittenThroughKeepingTheOldFile) {
         EXPECT_EQ(place.Real().rfind("%PDF-", 0), 0u);
         EXPECT_EQ(Words(PdfText(place.path)), Words(run.out));
         // Beside the real file, nothing but the file itself.
-        const std::string after = place.Describe();
-        EXPECT_EQ(after.substr(0, after.find(": file of")),
-                  before.substr(0, before.find(": file of")));
+        EXPECT_EQ(place.Entries(), entries);
         return;
     }
     EXPECT_EQ(run.code, 4) << run.err;
@@ -1230,6 +1257,10 @@ struct OddDesign {
     const char *name;
     std::string what;
 };
+
+void PrintTo(const OddDesign &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class OddDesigns : public testing::TestWithParam<OddDesign> {};
 

@@ -308,6 +308,64 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Damaged, testing::ValuesIn(kDamages),
                              return std::string(info.param.name);
                          });
 
+// A number or a text from the file is quoted as a field's text is, at most 40
+// characters and an ellipsis: 1e300 does not come out as its 301 digits.
+struct LongValue {
+    const char *name;
+    std::vector<std::string> path;
+    Json value;
+    std::string message;
+};
+
+void PrintTo(const LongValue &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class LongValues : public testing::TestWithParam<LongValue> {};
+
+TEST_P(LongValues, AreQuotedAtMostFortyCharacters) {
+    try {
+        ParseDesign(With(GetParam().path, GetParam().value));
+        FAIL() << "accepted";
+    } catch (const DesignError &error) {
+        EXPECT_EQ(std::string(error.what()), GetParam().message);
+    }
+}
+
+const std::string kForty = "1000000000000000052504760255204420248704"; // 1e300's first digits
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, LongValues,
+    testing::Values(
+        LongValue{"newer_version",
+                  {"version"},
+                  1e300,
+                  "файл сохранён более новой версией программы (версия файла " + kForty +
+                      "…, эта программа читает версию 1)"},
+        LongValue{"negative_version",
+                  {"version"},
+                  -1e300,
+                  "неверная версия файла: -" + kForty.substr(0, 39) + "…"},
+        LongValue{"type",
+                  {"stabilizer", "type"},
+                  1e300,
+                  "в поле «stabilizer.type» номер " + kForty + "… вне списка (от 0 до 2)"},
+        LongValue{"scheme",
+                  {"rectifier", "inductiveScheme"},
+                  -1e300,
+                  "в поле «rectifier.inductiveScheme» номер -" + kForty.substr(0, 39) +
+                      "… вне списка (от 0 до 5)"},
+        LongValue{"format",
+                  {"format"},
+                  std::string(100, 'x'),
+                  "это не файл расчёта Тимбрал (формат «" + std::string(40, 'x') + "…»)"},
+        LongValue{"page",
+                  {"page"},
+                  std::string(41, 'y'),
+                  "в поле «page» «" + std::string(40, 'y') +
+                      "…» — не одно из «rectifier», «stabilizer»"}),
+    [](const testing::TestParamInfo<LongValue> &info) { return std::string(info.param.name); });
+
 TEST(DesignFile, TheMessageNamesTheFile) {
     TempDir dir;
     ASSERT_TRUE(dir.isValid());

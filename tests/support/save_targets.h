@@ -10,6 +10,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -58,9 +59,14 @@ public:
         switch (kind) {
         case SaveTargetKind::FullDisk: {
             // The target's own folder is a tmpfs of a few pages, filled to the last.
+            // It is mounted in a mount namespace of this thread's own (which the
+            // programs it starts inherit): nobody else sees it, and it goes with the
+            // process even when a test is killed before it can unmount it.
             folder_ = folder + "/full";
             path = folder_ + "/" + name;
-            if (mkdir(folder_.c_str(), 0755) != 0 ||
+            if (unshare(CLONE_NEWNS) != 0 ||
+                mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mkdir(folder_.c_str(), 0755) != 0 ||
                 mount("timbral-test", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV,
                       "size=64k,mode=0755") != 0) {
                 skip = "no tmpfs can be mounted here (" + std::string(std::strerror(errno)) +
@@ -87,7 +93,9 @@ public:
             // The null device's numbers, under a name of the test's own: the
             // system's /dev is never at stake.
             if (mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
-                skip = "mknod needs root here (" + std::string(std::strerror(errno)) + ")";
+                skip = errno == EPERM
+                           ? "mknod needs root here (" + std::string(std::strerror(errno)) + ")"
+                           : "mknod: " + std::string(std::strerror(errno));
             break;
         case SaveTargetKind::Folder:
             mkdir(path.c_str(), 0755);
@@ -114,7 +122,9 @@ public:
     }
 
     // Every entry under the target's folder, sorted, with its kind and what it holds.
-    std::string Describe() const { return Describe(folder_); }
+    std::string Describe() const { return Describe(folder_, true); }
+    // The same without the files' bytes and sizes: which entries there are.
+    std::string Entries() const { return Describe(folder_, false); }
 
     // The regular file the link leads to, for a link to a file.
     std::string Real() const { return FileBytes(path); }
@@ -127,7 +137,7 @@ private:
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
-    static std::string Describe(const std::string &folder) {
+    static std::string Describe(const std::string &folder, bool bytes) {
         std::vector<std::string> lines;
         if (DIR *dir = opendir(folder.c_str())) {
             while (const dirent *entry = readdir(dir)) {
@@ -138,17 +148,19 @@ private:
                 struct stat st {};
                 lstat(path.c_str(), &st);
                 std::string line = name + ": ";
-                if (S_ISREG(st.st_mode)) {
-                    const std::string bytes = FileBytes(path);
-                    line += "file of " + std::to_string(bytes.size()) + " bytes, mode " +
+                if (S_ISREG(st.st_mode) && !bytes) {
+                    line += "file";
+                } else if (S_ISREG(st.st_mode)) {
+                    const std::string held = FileBytes(path);
+                    line += "file of " + std::to_string(held.size()) + " bytes, mode " +
                             std::to_string(st.st_mode & 07777) +
-                            (name == "filler" ? std::string() : ": " + bytes);
+                            (name == "filler" ? std::string() : ": " + held);
                 } else if (S_ISLNK(st.st_mode)) {
                     char to[4096] = {};
                     const ssize_t n = readlink(path.c_str(), to, sizeof to - 1);
                     line += "link to " + std::string(to, n > 0 ? std::size_t(n) : 0);
                 } else if (S_ISDIR(st.st_mode)) {
-                    line += "folder {" + Describe(path) + "}";
+                    line += "folder {" + Describe(path, bytes) + "}";
                 } else if (S_ISFIFO(st.st_mode)) {
                     line += "FIFO";
                 } else if (S_ISCHR(st.st_mode)) {

@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <map>
 
 namespace {
@@ -269,6 +272,25 @@ private slots:
         QVERIFY2(after == before, qPrintable(Describe(after)));
         QCOMPARE(Find<QLabel>("labelNote")->text(), QString());
         QVERIFY(QFile::remove(file));
+    }
+
+    // A FIFO typed into «Открыть расчёт…» is refused at once, not waited on for a
+    // writer. The alarm is the watchdog: a reading that blocks ends the test.
+    void aFifoIsRefusedAtOnce() {
+        const QString fifo = dir.filePath(QStringLiteral("канал.timbral"));
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+        const Snapshot before = Take(*app, true);
+        alarm(20);
+        Press("btnOpenDesign", "openDesignDialog", fifo);
+        alarm(0);
+        QCOMPARE(
+            ShownTexts(),
+            QStringList{QStringLiteral("Не удалось открыть расчёт «%1»: это канал (FIFO), а не "
+                                       "файл.")
+                            .arg(fifo)});
+        QCOMPARE(dialogs.shown.front().kind, ScriptedDialogs::Kind::Failure);
+        QVERIFY(Take(*app, true) == before);
+        QVERIFY(QFile::remove(fifo));
     }
 
     void unwritablePlaceIsNamed() {

@@ -6,20 +6,25 @@
 #include "tests/window/file_dialogs.h"
 #include "tests/window/pdf_tools.h"
 
+#include "design/design.h"
 #include "platform/save_file.h"
 #include "shell/pages.h"
 #include "shell/print/printing.h"
 #include "shell/report_font.h"
 #include "shell/saving.h"
+#include "shell/sweep/sweep_export.h"
 #include "shell/translation.h"
+#include "tests/support/save_targets.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include <unistd.h>
@@ -73,7 +78,9 @@ class SavingTest : public AppFixture {
         QCOMPARE(seen.times, 1);
     }
     QStringList Left() const {
-        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        // FIFOs, devices and links that lead nowhere too: nothing left is missed.
+        return QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden);
     }
     QString Note() const { return Find<QLabel>("labelNote")->text(); }
 
@@ -332,6 +339,132 @@ private slots:
             QCOMPARE(Left(), QStringList{QStringLiteral("отчёт.pdf")});
             QVERIFY(QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
         }
+    }
+
+    // Every saving of the window onto each place that is no plain new file: refused
+    // in the error box with the old file, the device or the FIFO left as it was and
+    // no temporary file, or, for a link to a file, written through the link.
+    void oddPlaces_data() {
+        QTest::addColumn<int>("place"); // in kSaveTargets
+        QTest::addColumn<QString>("saving");
+        for (std::size_t i = 0; i < std::size(kSaveTargets); ++i)
+            for (const char *saving : {"text", "pdf", "design"})
+                QTest::newRow(QStringLiteral("%1, %2")
+                                  .arg(QLatin1String(kSaveTargets[i].name), QLatin1String(saving))
+                                  .toUtf8()
+                                  .constData())
+                    << int(i) << QString::fromLatin1(saving);
+    }
+    void oddPlaces() {
+        QFETCH(int, place);
+        QFETCH(QString, saving);
+        const SaveTargetCase &c = kSaveTargets[place];
+        const bool design = saving == QLatin1String("design");
+        const QString suffix = design                            ? QStringLiteral("timbral")
+                               : saving == QLatin1String("text") ? QStringLiteral("txt")
+                                                                 : QStringLiteral("pdf");
+        const SaveTargetPlace target(c.kind, QFile::encodeName(dir.path()).toStdString(),
+                                     (QStringLiteral("цель.") + suffix).toStdString());
+        if (!target.skip.empty())
+            QSKIP(target.skip.c_str());
+        const QString path = QString::fromStdString(target.path);
+        Click("btnInductive");
+        const std::string before = target.Describe();
+        const std::string entries = target.Entries();
+        const QString refusal = QStringLiteral("Не удалось сохранить файл «%1»: %2.")
+                                    .arg(path, QString::fromUtf8(c.reason));
+        if (c.kind == SaveTargetKind::Folder) {
+            // The file dialog opens a folder rather than choosing it: the saving
+            // itself is asked.
+            try {
+                if (design)
+                    WriteDesignFile(target.path, app->GatherDesign());
+                else
+                    SaveReport({path, suffix == QLatin1String("txt") ? ReportFormat::Text
+                                                                     : ReportFormat::Pdf},
+                               Find<QPlainTextEdit>("memoRectifier")->toPlainText());
+                QFAIL("written");
+            } catch (const std::exception &error) {
+                QCOMPARE(QString::fromUtf8(error.what()), refusal);
+            }
+            QCOMPARE(target.Describe(), before);
+            return;
+        }
+        seen = DialogSeen();
+        const auto choose = ChooseFile(design ? "saveDesignDialog" : "saveDialog", path,
+                                       suffix == QLatin1String("txt") ? 1 : 0, &seen);
+        // The file dialog's own question about a name that exists: yes. The dialog
+        // is answered from the event loop, not from within the watchdog's tick, so
+        // that the watchdog sees the question the dialog opens.
+        answerModal = [choose](QWidget *modal) {
+            if (qobject_cast<QFileDialog *>(modal)) {
+                QTimer::singleShot(0, modal, [choose, modal] { choose(modal); });
+                return true;
+            }
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box || !box->button(QMessageBox::Yes))
+                return false;
+            box->button(QMessageBox::Yes)->click();
+            return true;
+        };
+        Find<QToolButton>(design ? "btnSaveDesign" : "btnSave")->click();
+        QCOMPARE(seen.times, 1);
+        if (c.reason[0] != '\0') {
+            QCOMPARE(ShownTexts(), QStringList{refusal});
+            QCOMPARE(dialogs.shown.front().kind, ScriptedDialogs::Kind::Failure);
+            QCOMPARE(Note(), QString());
+            QCOMPARE(target.Describe(), before);
+            return;
+        }
+        QVERIFY2(dialogs.shown.empty(), qPrintable(ShownTexts().join('\n')));
+        struct stat link {};
+        QCOMPARE(lstat(target.path.c_str(), &link), 0);
+        QVERIFY2(S_ISLNK(link.st_mode), "the link is a link no more");
+        const std::string bytes = target.Real();
+        if (design)
+            QVERIFY(ReadDesignFile(target.path) == app->GatherDesign());
+        else if (suffix == QLatin1String("txt"))
+            QCOMPARE(QByteArray::fromStdString(bytes),
+                     Find<QPlainTextEdit>("memoRectifier")->toPlainText().toUtf8());
+        else
+            QVERIFY(bytes.rfind("%PDF-", 0) == 0);
+        // Beside the real file, nothing new: the same entries, the file's bytes aside.
+        QCOMPARE(QString::fromStdString(target.Entries()), QString::fromStdString(entries));
+    }
+
+    // The sweep's export saves as the other savings do: onto a full disk, a FIFO,
+    // a device, a folder or a loop of links it says why and leaves everything as it
+    // was; through a link to a file it writes the file and keeps the link.
+    void sweepExportOddPlaces_data() {
+        QTest::addColumn<int>("place"); // in kSaveTargets
+        for (std::size_t i = 0; i < std::size(kSaveTargets); ++i)
+            QTest::newRow(kSaveTargets[i].name) << int(i);
+    }
+    void sweepExportOddPlaces() {
+        QFETCH(int, place);
+        const SaveTargetCase &c = kSaveTargets[place];
+        const SaveTargetPlace target(c.kind, QFile::encodeName(dir.path()).toStdString(),
+                                     "зависимость.csv");
+        if (!target.skip.empty())
+            QSKIP(target.skip.c_str());
+        const QString path = QString::fromStdString(target.path);
+        const std::string before = target.Describe();
+        const std::string entries = target.Entries();
+        const SweepTable table{};
+        const QString failure = WriteSweepCsv(path, table);
+        if (c.reason[0] != '\0') {
+            QCOMPARE(failure, QStringLiteral("Не удалось сохранить файл «%1»: %2.")
+                                  .arg(path, QString::fromUtf8(c.reason)));
+            QCOMPARE(target.Describe(), before);
+            return;
+        }
+        QCOMPARE(failure, QString());
+        struct stat link {};
+        QCOMPARE(lstat(target.path.c_str(), &link), 0);
+        QVERIFY2(S_ISLNK(link.st_mode), "the link is a link no more");
+        QCOMPARE(QByteArray::fromStdString(target.Real()),
+                 QByteArray::fromStdString(SweepCsv(table)));
+        QCOMPARE(QString::fromStdString(target.Entries()), QString::fromStdString(entries));
     }
 
     // The dialog asks before replacing the name it shows; a suffix added after it
