@@ -172,6 +172,7 @@ void TApp::BuildWindow() {
 
     // Sweeps of the other pages' designs; the page keeps clear of the controls
     // above and shows the design as it stands each time it comes to the front.
+    // Its controls, plot and table are made when it first does.
     tabSweep = new SweepPage([this](Calculation c) { return CurrentRequest(c); }, this);
     PageControl1->addTab(tabSweep, QStringLiteral("Зависимости"));
     tabSweep->KeepClearOf(
@@ -325,6 +326,11 @@ void TApp::AddHelpButtons() {
             widget = widget->parentWidget();
         ShowHelp(widget && widget != this ? widget->objectName() : QString());
     });
+}
+
+SweepPage *TApp::Sweeps() {
+    tabSweep->Build();
+    return tabSweep;
 }
 
 void TApp::ShowHelp(const QString &anchor) {

@@ -95,6 +95,15 @@ SweepPage::SweepPage(RequestSource requestSource, QWidget *owner, QWidget *paren
     QFont pageFont(QStringLiteral("Arial"));
     pageFont.setPixelSize(12);
     setFont(pageFont);
+    connect(&watcher, &QFutureWatcher<std::shared_ptr<SweepTable>>::finished, this,
+            [this] { Guarded([this] { Finished(); }); });
+}
+
+void SweepPage::Build() {
+    // The plot, the table and their lists are not needed to show the window: they
+    // are made when the page first comes to the front, or when asked for.
+    if (controls)
+        return;
     BuildControls();
     FillInputs(false);
     FillRange();
@@ -104,9 +113,14 @@ SweepPage::SweepPage(RequestSource requestSource, QWidget *owner, QWidget *paren
         if (progress)
             progressSweep->setValue(static_cast<int>(progress->done.load()));
     });
-    connect(&watcher, &QFutureWatcher<std::shared_ptr<SweepTable>>::finished, this,
-            [this] { Guarded([this] { Finished(); }); });
     SetRunning(false);
+    // Made while the page is being shown, they would stay hidden: Qt shows the
+    // children a widget has when it shows it, not those made after.
+    if (isVisible())
+        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (!child->isWindow() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                child->show();
+    Arrange();
 }
 
 SweepPage::~SweepPage() {
@@ -307,10 +321,13 @@ void SweepPage::resizeEvent(QResizeEvent *event) {
 
 void SweepPage::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    Build();
     Arrange();
 }
 
 void SweepPage::Arrange() {
+    if (!controls)
+        return;
     // The window's own controls lie over the page (exit, customer and developer
     // at the bottom, print at the top right) and move as the window grows. Each
     // column of the page ends above the first of them in its way; the plot's
@@ -431,6 +448,7 @@ void SweepPage::ShowDesign(const Request &request) {
 }
 
 void SweepPage::Refresh() {
+    Build();
     const Request request = source(CurrentCalculation());
     FillOutputs(request);
     ShowDesign(request);
@@ -604,7 +622,7 @@ bool SweepPage::eventFilter(QObject *watched, QEvent *event) {
         std::any_of(overlays.cbegin(), overlays.cend(),
                     [watched](const QPointer<QWidget> &overlay) { return overlay == watched; }))
         Arrange();
-    if (watched == chartSweep->viewport() && event->type() == QEvent::MouseMove) {
+    if (chartSweep && watched == chartSweep->viewport() && event->type() == QEvent::MouseMove) {
         ShowValueAt(static_cast<QMouseEvent *>(event)->position().toPoint());
     }
     return QWidget::eventFilter(watched, event);

@@ -42,6 +42,10 @@ public:
     SweepPage(RequestSource source, QWidget *dialogOwner, QWidget *parent = nullptr);
     ~SweepPage() override;
 
+    // Makes the page's controls, once: the page does it itself when first shown.
+    void Build();
+    bool Built() const { return controls != nullptr; }
+
     // Controls of the window drawn over every page: the page keeps clear of them.
     void KeepClearOf(const QList<QWidget *> &widgets);
     // The page came to the front: shows the design as it stands now.

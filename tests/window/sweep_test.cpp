@@ -185,6 +185,13 @@ class SweepTest : public AppFixture {
     }
 
 private slots:
+    // The page makes its controls when first shown: open it, as a user would before
+    // reaching for them.
+    void init() {
+        AppFixture::init();
+        app->Sweeps();
+    }
+
     void pageAndControls() {
         QTabWidget *pages = Find<QTabWidget>("PageControl1");
         QCOMPARE(pages->count(), 3);
