@@ -9,21 +9,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-// The field texts of the rectifier page, by their symbols.
-struct DesignRectifierTexts {
-    QString U, F, E, A, P;
-    QString Q; // the duty ratio of the rectangular supply
-    bool operator==(const DesignRectifierTexts &) const = default;
-};
-
-struct DesignStabilizerTexts {
-    QString E2, E1, F, UP, YM, Y0, A;
-    bool operator==(const DesignStabilizerTexts &) const = default;
-};
+// The field texts of a page as typed, in the catalogue's order (PageFields).
+using DesignRectifierTexts = std::array<QString, kRectifierPageFields.size()>;
+using DesignStabilizerTexts = std::array<QString, kStabilizerPageFields.size()>;
 
 struct Design {
     // PageControl1: 0 the rectifier, 1 the stabilizer; PageControl2: 0 inductive,
