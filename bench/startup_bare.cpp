@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up benchmark of a bare Qt window: the same number of controls of the same
-// kinds as TApp (given as "Kind=count" arguments, from startup_app --census),
-// placed in a grid with default fonts and short texts, nothing else.
+// kinds in the same faces as TApp (given as "Kind@Family/15px=count" arguments,
+// from startup_app --census; "Kind=count" for the default face), placed in a grid
+// with short texts, nothing else.
 #include "bench/shown_probe.h"
 
 #include <QApplication>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace {
@@ -64,13 +67,30 @@ int main(int argc, char *argv[]) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const std::size_t eq = arg.find('=');
-        const auto kind = kKinds.find(arg.substr(0, eq));
+        const std::size_t at = arg.find('@');
+        const auto kind = kKinds.find(arg.substr(0, std::min(eq, at)));
         if (eq == std::string::npos || kind == kKinds.end()) {
             std::fprintf(stderr, "startup_bare: no such kind of control: %s\n", argv[i]);
             return 2;
         }
-        for (int n = std::stoi(arg.substr(eq + 1)); n > 0; --n, ++placed)
-            kind->second(&window)->setGeometry((placed % 8) * 99, (placed / 8) * 25, 95, 23);
+        std::optional<QFont> face;
+        if (at < eq) {
+            // Family/15px or Family/9pt
+            const QString spec = QString::fromStdString(arg.substr(at + 1, eq - at - 1));
+            const qsizetype slash = spec.lastIndexOf(QLatin1Char('/'));
+            face = QFont(spec.left(slash));
+            const QString size = spec.mid(slash + 1);
+            if (size.endsWith(QLatin1String("px")))
+                face->setPixelSize(size.chopped(2).toInt());
+            else
+                face->setPointSizeF(size.chopped(2).toDouble());
+        }
+        for (int n = std::stoi(arg.substr(eq + 1)); n > 0; --n, ++placed) {
+            QWidget *control = kind->second(&window);
+            if (face)
+                control->setFont(*face);
+            control->setGeometry((placed % 8) * 99, (placed / 8) * 25, 95, 23);
+        }
     }
     return ShowAndReport(window);
 }
