@@ -52,7 +52,7 @@ public:
     Reader(QJsonObject object, QString path) : object_(std::move(object)), path_(std::move(path)) {}
 
     QJsonValue Value(const char *key) const {
-        const QJsonValue value = object_.value(QLatin1String(key));
+        QJsonValue value = object_.value(QLatin1String(key));
         if (value.isUndefined())
             Refuse(QStringLiteral("нет поля «%1»").arg(Path(key)));
         return value;

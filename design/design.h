@@ -48,7 +48,7 @@ const QString *DesignText(const Design &design, Calculation c, std::string_view 
 
 inline constexpr char kDesignFormat[] = "timbral-design";
 inline constexpr int kDesignVersion = 1;
-inline constexpr qint64 kDesignMaxBytes = 1024 * 1024;
+inline constexpr qint64 kDesignMaxBytes = qint64{1024} * 1024;
 inline constexpr char kDesignSuffix[] = "timbral";
 
 // The file as UTF-8 JSON, indented for a reader.

@@ -75,7 +75,7 @@ public:
 // The desktop theme's printer, or the project's own drawing: both are vector, so
 // the button stays sharp at any scale.
 QIcon PrinterIcon() {
-    const QIcon themed = QIcon::fromTheme(QStringLiteral("document-print"));
+    QIcon themed = QIcon::fromTheme(QStringLiteral("document-print"));
     if (!themed.isNull())
         return themed;
     return QIcon(QStringLiteral(":/icons/printer.svg"));

@@ -123,7 +123,7 @@ QByteArray With(const QStringList &path, const QJsonValue &value) {
 }
 
 const Damage kDamages[] = {
-    {"NotJson", [] { return QByteArray("{\"format\": \"timbral-design\", "); }, "это не JSON"},
+    {"NotJson", [] { return QByteArray(R"({"format": "timbral-design", )"); }, "это не JSON"},
     {"Empty", [] { return QByteArray(); }, "это не JSON"},
     {"Binary", [] { return QByteArray("\x89PNG\r\n\x1a\n\0\0", 10); }, "это не JSON"},
     {"BrokenUtf8",
