@@ -49,6 +49,10 @@ std::string_view DefaultInput(Calculation c) {
     return c == Calculation::Stabilizer ? "UP" : "A";
 }
 
+// Sweeps from this size up (the one shown and the one before) give their heaps'
+// free memory back to the system.
+constexpr std::size_t kTrimAfterPoints = 20000;
+
 constexpr int kControlsWidth = 330;
 constexpr int kMargin = 8;
 // Room kept around the window's own controls.
@@ -566,6 +570,7 @@ void SweepPage::Finished() {
             shownMarker = std::move(marker);
         }
     }
+    const std::size_t before = shown ? shown->points.size() : 0;
     shown = table;
     shownLog = done->log;
     shownTitle = Utf8(CalculationTitle(done->request.calculation));
@@ -599,6 +604,14 @@ void SweepPage::Finished() {
         status += QLatin1Char(' ') + QString::fromStdString(done->plan.notice);
     labelSweepStatus->setText(status);
     SetRunning(false);
+#ifdef __GLIBC__
+    // The last sweep's table is gone now; what the workers' heaps kept of it goes
+    // back to the system, so that sweep after sweep the window stays the same size.
+    // Only after big sweeps: a small one leaves little, and trimming takes a few
+    // milliseconds.
+    if (before + table->points.size() >= kTrimAfterPoints)
+        malloc_trim(0);
+#endif
     emit sweepFinished();
 }
 
