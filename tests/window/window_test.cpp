@@ -7,6 +7,7 @@
 #include "shell/sweep/sweep_page.h"
 
 #include <QChartView>
+#include <QFile>
 #include <QTableView>
 
 #include <QFontInfo>
@@ -209,6 +210,13 @@ private slots:
         QCOMPARE(app->Help(), nullptr);
         QCOMPARE(app->findChild<SimulationWindow *>(), nullptr);
         QCOMPARE(app->Simulation(), nullptr);
+        // Nor the print machinery and the simulator: Qt's CUPS plugin, the CUPS
+        // library and ngspice are loaded by the first print, preview or check.
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray loaded = maps.readAll();
+        for (const char *library : {"libcupsprintersupport", "libcups.so", "libngspice"})
+            QVERIFY2(!loaded.contains(library), library);
         // The page's tab is there from the start, and its controls come with it.
         auto *sweep = Find<SweepPage>("tabSweep");
         QCOMPARE(Find<QTabWidget>("PageControl1")->widget(2), sweep);
