@@ -17,8 +17,8 @@ namespace {
 
 // Our controls: every widget with an object name, without the children Qt makes
 // inside its composite widgets ("qt_..." names, the scroll buttons of a tab bar),
-// counted by kind and face ("QLabel@Arial/15px=12"), since drawing a text in a
-// face costs first loading that face at that size.
+// counted by kind and face ("QLabel@Arial/15px=12", "QLabel@Arial/15pxbu=2" bold
+// and underlined), since drawing a text in a face costs first loading that face.
 void PrintCensus(const TApp &window) {
     QMap<QString, int> counts;
     for (const QWidget *w : window.findChildren<QWidget *>()) {
@@ -33,8 +33,15 @@ void PrintCensus(const TApp &window) {
         const QFont font = w->font();
         const QString size = font.pixelSize() > 0 ? QStringLiteral("%1px").arg(font.pixelSize())
                                                   : QStringLiteral("%1pt").arg(font.pointSizeF());
-        ++counts[QStringLiteral("%1@%2/%3")
-                     .arg(QString::fromLatin1(kind->className()), font.family(), size)];
+        QString style;
+        if (font.bold())
+            style += QLatin1Char('b');
+        if (font.italic())
+            style += QLatin1Char('i');
+        if (font.underline())
+            style += QLatin1Char('u');
+        ++counts[QStringLiteral("%1@%2/%3%4")
+                     .arg(QString::fromLatin1(kind->className()), font.family(), size, style)];
     }
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         std::printf("%s=%d\n", qPrintable(it.key()), it.value());

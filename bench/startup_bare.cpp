@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up benchmark of a bare Qt window: the same number of controls of the same
-// kinds in the same faces as TApp (given as "Kind@Family/15px=count" arguments,
+// kinds in the same faces as TApp (given as "Kind@Family/15pxbu=count" arguments,
 // from startup_app --census; "Kind=count" for the default face), placed in a grid
 // with short texts, nothing else.
 #include "bench/shown_probe.h"
@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -75,11 +76,15 @@ int main(int argc, char *argv[]) {
         }
         std::optional<QFont> face;
         if (at < eq) {
-            // Family/15px or Family/9pt
+            // Family/15px or Family/9pt, then b, i, u for bold, italic, underlined.
             const QString spec = QString::fromStdString(arg.substr(at + 1, eq - at - 1));
             const qsizetype slash = spec.lastIndexOf(QLatin1Char('/'));
             face = QFont(spec.left(slash));
-            const QString size = spec.mid(slash + 1);
+            QString size = spec.mid(slash + 1);
+            face->setBold(size.contains(QLatin1Char('b')));
+            face->setItalic(size.contains(QLatin1Char('i')));
+            face->setUnderline(size.contains(QLatin1Char('u')));
+            size.remove(QRegularExpression(QStringLiteral("[biu]+$")));
             if (size.endsWith(QLatin1String("px")))
                 face->setPixelSize(size.chopped(2).toInt());
             else
