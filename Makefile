@@ -5,6 +5,11 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# More cache settings for the test, sanitizer and fuzz builds, put in place on every
+# run, so that a folder configured before takes them too. CI gives
+# -DCMAKE_COMPILE_WARNING_AS_ERROR=ON. CMakePresets.json holds the same
+# configurations (tools/check-presets compares them).
+CMAKE_FLAGS ?=
 
 # Build tools, Qt 6, fonts with Cyrillic letters (Arial and Courier New metric
 # twins, a fixed-pitch face for the report), the test frameworks, and the CUPS
@@ -58,6 +63,7 @@ $(BUILD_DIR)/build.ninja:
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 
 build: deps $(BUILD_DIR)/build.ninja
+	$(if $(CMAKE_FLAGS),cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) > /dev/null)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
@@ -73,8 +79,9 @@ clean:
 # Each has a build folder of its own; see the README.
 
 
-# clang and its runtime libraries (libFuzzer, sanitizers) for the fuzz build.
-PACKAGES += clang libclang-rt-14-dev
+# clang and its runtime libraries (libFuzzer, sanitizers) for the fuzz build;
+# clang-format and clang-tidy for CI's checks of the tree (tools/check-*).
+PACKAGES += clang libclang-rt-14-dev clang-format clang-tidy
 
 SAN_DIR ?= build-san
 FUZZ_DIR ?= build-fuzz
@@ -91,6 +98,7 @@ $(SAN_DIR)/build.ninja:
 
 # The whole suite built with -fsanitize=address,undefined; any report fails it.
 test-sanitize: deps $(SAN_DIR)/build.ninja
+	$(if $(CMAKE_FLAGS),cmake -S . -B $(SAN_DIR) $(CMAKE_FLAGS) > /dev/null)
 	cmake --build $(SAN_DIR) -j $(JOBS)
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --test-dir $(SAN_DIR) --output-on-failure -j $(JOBS)
@@ -101,6 +109,7 @@ $(FUZZ_DIR)/build.ninja:
 		-DTIMBRAL_BUILD_BENCH=OFF
 
 fuzz-build: deps $(FUZZ_DIR)/build.ninja
+	$(if $(CMAKE_FLAGS),cmake -S . -B $(FUZZ_DIR) $(CMAKE_FLAGS) > /dev/null)
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
 
 # Each fuzz target for FUZZ_SECONDS on a copy of its seed corpus.

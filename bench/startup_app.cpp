@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up benchmark of the real window: starts as the program does, shows TApp,
-// and ends once it is shown. With "--census" it prints instead the kinds and
-// numbers of the window's controls, which the bare window copies.
+// and ends once it is shown. With "--census" it prints instead the kinds, faces
+// and numbers of the controls it has at start, which the bare window copies.
 #include "bench/shown_probe.h"
 #include "shell/Mainform.h"
 
@@ -16,7 +16,9 @@
 namespace {
 
 // Our controls: every widget with an object name, without the children Qt makes
-// inside its composite widgets ("qt_..." names, the scroll buttons of a tab bar).
+// inside its composite widgets ("qt_..." names, the scroll buttons of a tab bar),
+// counted by kind and face ("QLabel@Arial/15px=12", "QLabel@Arial/15pxbu=2" bold
+// and underlined), since drawing a text in a face costs first loading that face.
 void PrintCensus(const TApp &window) {
     QMap<QString, int> counts;
     for (const QWidget *w : window.findChildren<QWidget *>()) {
@@ -28,7 +30,18 @@ void PrintCensus(const TApp &window) {
         const QMetaObject *kind = w->metaObject();
         while (kind->superClass() && !QByteArray(kind->className()).startsWith('Q'))
             kind = kind->superClass();
-        ++counts[QString::fromLatin1(kind->className())];
+        const QFont font = w->font();
+        const QString size = font.pixelSize() > 0 ? QStringLiteral("%1px").arg(font.pixelSize())
+                                                  : QStringLiteral("%1pt").arg(font.pointSizeF());
+        QString style;
+        if (font.bold())
+            style += QLatin1Char('b');
+        if (font.italic())
+            style += QLatin1Char('i');
+        if (font.underline())
+            style += QLatin1Char('u');
+        ++counts[QStringLiteral("%1@%2/%3%4")
+                     .arg(QString::fromLatin1(kind->className()), font.family(), size, style)];
     }
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         std::printf("%s=%d\n", qPrintable(it.key()), it.value());

@@ -1,18 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up benchmark of a bare Qt window: the same number of controls of the same
-// kinds as TApp (given as "Kind=count" arguments, from startup_app --census),
-// placed in a grid with default fonts and short texts, nothing else.
+// kinds in the same faces as TApp (given as "Kind@Family/15pxbu=count" arguments,
+// from startup_app --census; "Kind=count" for the default face), placed in a grid
+// with short texts, nothing else.
 #include "bench/shown_probe.h"
 
 #include <QApplication>
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace {
@@ -64,13 +68,34 @@ int main(int argc, char *argv[]) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const std::size_t eq = arg.find('=');
-        const auto kind = kKinds.find(arg.substr(0, eq));
+        const std::size_t at = arg.find('@');
+        const auto kind = kKinds.find(arg.substr(0, std::min(eq, at)));
         if (eq == std::string::npos || kind == kKinds.end()) {
             std::fprintf(stderr, "startup_bare: no such kind of control: %s\n", argv[i]);
             return 2;
         }
-        for (int n = std::stoi(arg.substr(eq + 1)); n > 0; --n, ++placed)
-            kind->second(&window)->setGeometry((placed % 8) * 99, (placed / 8) * 25, 95, 23);
+        std::optional<QFont> face;
+        if (at < eq) {
+            // Family/15px or Family/9pt, then b, i, u for bold, italic, underlined.
+            const QString spec = QString::fromStdString(arg.substr(at + 1, eq - at - 1));
+            const qsizetype slash = spec.lastIndexOf(QLatin1Char('/'));
+            face = QFont(spec.left(slash));
+            QString size = spec.mid(slash + 1);
+            face->setBold(size.contains(QLatin1Char('b')));
+            face->setItalic(size.contains(QLatin1Char('i')));
+            face->setUnderline(size.contains(QLatin1Char('u')));
+            size.remove(QRegularExpression(QStringLiteral("[biu]+$")));
+            if (size.endsWith(QLatin1String("px")))
+                face->setPixelSize(size.chopped(2).toInt());
+            else
+                face->setPointSizeF(size.chopped(2).toDouble());
+        }
+        for (int n = std::stoi(arg.substr(eq + 1)); n > 0; --n, ++placed) {
+            QWidget *control = kind->second(&window);
+            if (face)
+                control->setFont(*face);
+            control->setGeometry((placed % 8) * 99, (placed / 8) * 25, 95, 23);
+        }
     }
     return ShowAndReport(window);
 }

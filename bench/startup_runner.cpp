@@ -131,7 +131,7 @@ int main(int argc, char *argv[]) {
     std::printf("  %-22s %12.1f %12.1f %14.1f\n", labelB, b.shownMs, b.exitMs, b.rssMiB);
     std::printf("  %-22s %12.2f %12.2f %14.2f\n", "ratio", a.shownMs / b.shownMs,
                 a.exitMs / b.exitMs, a.rssMiB / b.rssMiB);
-    std::printf("\n  target: %s\n", named ? argv[6] : "to shown within 1.3 times the bare window");
+    std::printf("\n  target: %s\n", named ? argv[6] : "to shown within 1.2 times the bare window");
     std::remove(kErrorLog.c_str());
     return 0;
 }

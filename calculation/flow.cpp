@@ -228,7 +228,7 @@ void CalculateStabilizer(const Request &request, Detail detail, Outcome &out) {
             StabilizerHeader(kUpperStabilizerTypes[static_cast<std::size_t>(request.type)], echo);
         out.result = FormatStabilizerResult(type, c);
     }
-    out.internals = std::move(c);
+    out.internals = c;
 }
 
 } // namespace

@@ -179,40 +179,13 @@ std::string Key(const Field &field) {
     return std::string(field.key);
 }
 
-// Where each field's text lives in the design: the keys of the catalogue.
-struct TextSlot {
-    std::string_view key;
-    std::string DesignRectifierTexts::*rectifier;
-    std::string DesignStabilizerTexts::*stabilizer;
-};
-
-constexpr std::array<TextSlot, 13> kTextSlots = {{
-    {"U", &DesignRectifierTexts::U, nullptr},
-    {"F", &DesignRectifierTexts::F, nullptr},
-    {"E", &DesignRectifierTexts::E, nullptr},
-    {"A", &DesignRectifierTexts::A, nullptr},
-    {"P", &DesignRectifierTexts::P, nullptr},
-    {"Q", &DesignRectifierTexts::Q, nullptr},
-    {"E2", nullptr, &DesignStabilizerTexts::E2},
-    {"E1", nullptr, &DesignStabilizerTexts::E1},
-    {"F", nullptr, &DesignStabilizerTexts::F},
-    {"UP", nullptr, &DesignStabilizerTexts::UP},
-    {"YM", nullptr, &DesignStabilizerTexts::YM},
-    {"Y0", nullptr, &DesignStabilizerTexts::Y0},
-    {"A", nullptr, &DesignStabilizerTexts::A},
-}};
-
 } // namespace
 
 std::string *DesignText(Design &design, Calculation c, std::string_view key) {
-    for (const TextSlot &slot : kTextSlots) {
-        if (slot.key != key)
-            continue;
-        if (c == Calculation::Stabilizer && slot.stabilizer)
-            return &(design.stabilizer.*slot.stabilizer);
-        if (c != Calculation::Stabilizer && slot.rectifier)
-            return &(design.rectifier.*slot.rectifier);
-    }
+    const std::span<const Field> fields = PageFields(c);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].key == key)
+            return c == Calculation::Stabilizer ? &design.stabilizer[i] : &design.rectifier[i];
     return nullptr;
 }
 

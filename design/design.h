@@ -7,6 +7,7 @@
 
 #include "calculation/fields.h"
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -14,17 +15,9 @@
 #include <string_view>
 #include <vector>
 
-// The field texts of the rectifier page, by their symbols.
-struct DesignRectifierTexts {
-    std::string U, F, E, A, P;
-    std::string Q; // the duty ratio of the rectangular supply
-    bool operator==(const DesignRectifierTexts &) const = default;
-};
-
-struct DesignStabilizerTexts {
-    std::string E2, E1, F, UP, YM, Y0, A;
-    bool operator==(const DesignStabilizerTexts &) const = default;
-};
+// The field texts of a page as typed, in the catalogue's order (PageFields).
+using DesignRectifierTexts = std::array<std::string, kRectifierPageFields.size()>;
+using DesignStabilizerTexts = std::array<std::string, kStabilizerPageFields.size()>;
 
 // The page «Зависимости» as it was set up: which calculation, the input swept and
 // its range as typed, the spacing, the value axis, and the values plotted (by

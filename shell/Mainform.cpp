@@ -79,7 +79,7 @@ public:
 // The desktop theme's printer, or the project's own drawing: both are vector, so
 // the button stays sharp at any scale.
 QIcon PrinterIcon() {
-    const QIcon themed = QIcon::fromTheme(QStringLiteral("document-print"));
+    QIcon themed = QIcon::fromTheme(QStringLiteral("document-print"));
     if (!themed.isNull())
         return themed;
     return QIcon(QStringLiteral(":/icons/printer.svg"));
@@ -176,6 +176,7 @@ void TApp::BuildWindow() {
 
     // Sweeps of the other pages' designs; the page keeps clear of the controls
     // above and shows the design as it stands each time it comes to the front.
+    // Its controls, plot and table are made when it first does.
     tabSweep = new SweepPage([this](Calculation c) { return CurrentRequest(c); }, this);
     PageControl1->addTab(tabSweep, QStringLiteral("Зависимости"));
     tabSweep->KeepClearOf(
@@ -221,6 +222,11 @@ void TApp::BuildWindow() {
         },
         [this](const QString &path) { OpenDesign(path); });
     workKept->AttachRecent(btnOpenDesign);
+    connect(tabSweep, &SweepPage::built, workKept, [this] {
+        workKept->WatchControls();
+        workKept->KeepSweepAsIs();
+    });
+    connect(tabSweep, &SweepPage::followed, workKept, &WorkKept::KeepSweepAsIs);
     // Ctrl+Q on every platform: Qt's standard Quit is empty on some.
     auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     connect(quit, &QShortcut::activated, this, &QWidget::close);
@@ -351,6 +357,11 @@ void TApp::AddHelpButtons() {
             widget = widget->parentWidget();
         ShowHelp(widget && widget != this ? widget->objectName() : QString());
     });
+}
+
+SweepPage *TApp::Sweeps() {
+    tabSweep->Build();
+    return tabSweep;
 }
 
 void TApp::ShowHelp(const QString &anchor) {

@@ -82,6 +82,9 @@ public:
     // The help window, created on first use; nullptr until then.
     HelpWindow *Help() const { return helpWindow; }
 
+    // The page «Зависимости», its controls made now if it has not been shown yet.
+    SweepPage *Sweeps();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool focusNextPrevChild(bool next) override;

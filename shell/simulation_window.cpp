@@ -155,7 +155,7 @@ void SimulationWindow::Start() {
                 },
                 Qt::QueuedConnection);
         };
-        const SimulationResult r = Simulate(d, model, {}, progress, stop);
+        const SimulationResult r = Simulate(d, model, {}, progress, std::move(stop));
         QMetaObject::invokeMethod(
             self,
             [self, run, r] {

@@ -60,13 +60,22 @@ void WorkKept::WatchControls() {
     // Whatever a design file keeps is in one of these; the title is worked out
     // again from the whole design, so a change undone takes the «*» away.
     for (QLineEdit *edit : window->findChildren<QLineEdit *>())
-        connect(edit, &QLineEdit::textChanged, this, &WorkKept::UpdateTitle);
+        connect(edit, &QLineEdit::textChanged, this, &WorkKept::UpdateTitle, Qt::UniqueConnection);
     for (QComboBox *combo : window->findChildren<QComboBox *>())
-        connect(combo, &QComboBox::currentIndexChanged, this, &WorkKept::UpdateTitle);
+        connect(combo, &QComboBox::currentIndexChanged, this, &WorkKept::UpdateTitle,
+                Qt::UniqueConnection);
     for (QCheckBox *check : window->findChildren<QCheckBox *>())
-        connect(check, &QCheckBox::toggled, this, &WorkKept::UpdateTitle);
+        connect(check, &QCheckBox::toggled, this, &WorkKept::UpdateTitle, Qt::UniqueConnection);
     for (QTabWidget *tabs : window->findChildren<QTabWidget *>())
-        connect(tabs, &QTabWidget::currentChanged, this, &WorkKept::UpdateTitle);
+        connect(tabs, &QTabWidget::currentChanged, this, &WorkKept::UpdateTitle,
+                Qt::UniqueConnection);
+}
+
+void WorkKept::KeepSweepAsIs() {
+    if (path.isEmpty())
+        return;
+    kept.sweep = gather().sweep;
+    UpdateTitle();
 }
 
 void WorkKept::Kept(const QString &file) {
@@ -83,9 +92,8 @@ bool WorkKept::Modified() const {
     // changes nothing worth asking about.
     Design now = gather();
     now.page = kept.page;
-    // Nor is the page «Зависимости» turning to the calculation of the page last in
-    // front, which it does by itself; what is typed there for one calculation is.
-    if (!now.sweep || !kept.sweep || now.sweep->calculation != kept.sweep->calculation)
+    // A page «Зависимости» never shown has no settings of its own to compare.
+    if (!now.sweep || !kept.sweep)
         now.sweep = kept.sweep;
     return now != kept;
 }

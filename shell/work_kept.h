@@ -46,12 +46,17 @@ public:
     // Before the window's design is closed or replaced by another: asks about
     // unsaved changes; false when the user keeps it (or its save failed).
     bool MayLeave();
+    // Follows the controls of the window as they are now (again, when a page has
+    // made its controls late); each is followed once.
+    void WatchControls();
+    // The page «Зависимости» has set itself up (made its controls, or followed the
+    // page last in front): what it shows now is no change of the user's.
+    void KeepSweepAsIs();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void WatchControls();
     void UpdateTitle();
     void FillRecent();
 

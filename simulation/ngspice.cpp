@@ -10,7 +10,6 @@
 #include <clocale>
 #include <deque>
 #include <dlfcn.h>
-#include <locale.h>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -262,8 +261,8 @@ TransientResult RunTransient(const TransientRun &run) {
     // ngspice reads the netlist on this thread; a window has set the user's locale
     // for the process, and a decimal comma must not change how "0.5" reads.
     struct CLocale {
-        locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
-        locale_t previous = c ? uselocale(c) : locale_t(0);
+        locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+        locale_t previous = c ? uselocale(c) : nullptr;
         ~CLocale() {
             if (c) {
                 uselocale(previous);
@@ -273,6 +272,7 @@ TransientResult RunTransient(const TransientRun &run) {
     } cLocale;
     std::vector<std::string> lines = run.netlist;
     std::vector<char *> pointers;
+    pointers.reserve(lines.size() + 1);
     for (std::string &line : lines)
         pointers.push_back(line.data());
     pointers.push_back(nullptr);

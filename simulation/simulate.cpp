@@ -172,7 +172,7 @@ SimulationResult Simulate(const CircuitDesign &design, DiodeModel diodes,
     run.netlist.push_back(".options reltol=1e-4 rshunt=1e8 " + circuit.options);
     run.netlist.push_back(".tran " + SpiceNumber(circuit.period / 200) + " " + SpiceNumber(tstop) +
                           " 0 " + SpiceNumber(circuit.maxStep) + " uic");
-    run.netlist.push_back(".end");
+    run.netlist.emplace_back(".end");
     run.watched = {"time", circuit.outPlus, circuit.outMinus};
     SteadyWatch watch(circuit.period, options);
     run.onPoint = [&](std::span<const double> v) { return watch.Point(v[0], v[1] - v[2]); };
@@ -180,7 +180,7 @@ SimulationResult Simulate(const CircuitDesign &design, DiodeModel diodes,
         run.onPoll = [&](std::span<const double> v) {
             progress(std::clamp(v[0] / tstop, 0.0, 1.0));
         };
-    run.stop = stop;
+    run.stop = std::move(stop);
     run.wallSeconds = options.wallSeconds;
     run.read = {"time"};
     for (const std::string &node : saved)

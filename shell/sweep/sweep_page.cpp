@@ -51,6 +51,10 @@ std::string_view DefaultInput(Calculation c) {
     return c == Calculation::Stabilizer ? "UP" : "A";
 }
 
+// Sweeps from this size up (the one shown and the one before) give their heaps'
+// free memory back to the system.
+constexpr std::size_t kTrimAfterPoints = 20000;
+
 constexpr int kControlsWidth = 330;
 constexpr int kMargin = 8;
 // Room kept around the window's own controls.
@@ -97,6 +101,15 @@ SweepPage::SweepPage(RequestSource requestSource, QWidget *owner, QWidget *paren
     QFont pageFont(QStringLiteral("Arial"));
     pageFont.setPixelSize(12);
     setFont(pageFont);
+    connect(&watcher, &QFutureWatcher<std::shared_ptr<SweepTable>>::finished, this,
+            [this] { Guarded([this] { Finished(); }); });
+}
+
+void SweepPage::Build() {
+    // The plot, the table and their lists are not needed to show the window: they
+    // are made when the page first comes to the front, or when asked for.
+    if (controls)
+        return;
     BuildControls();
     FillInputs(false);
     FillRange();
@@ -106,9 +119,17 @@ SweepPage::SweepPage(RequestSource requestSource, QWidget *owner, QWidget *paren
         if (progress)
             progressSweep->setValue(static_cast<int>(progress->done.load()));
     });
-    connect(&watcher, &QFutureWatcher<std::shared_ptr<SweepTable>>::finished, this,
-            [this] { Guarded([this] { Finished(); }); });
     SetRunning(false);
+    // Made while the page is being shown, they would stay hidden: Qt shows the
+    // children a widget has when it shows it, not those made after.
+    if (isVisible())
+        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (!child->isWindow() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                child->show();
+    Arrange();
+    if (const std::optional<DesignSweep> settings = std::exchange(restoredBeforeBuilt, {}))
+        Restore(*settings);
+    emit built();
 }
 
 SweepPage::~SweepPage() {
@@ -306,10 +327,13 @@ void SweepPage::resizeEvent(QResizeEvent *event) {
 
 void SweepPage::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    Build();
     Arrange();
 }
 
 void SweepPage::Arrange() {
+    if (!controls)
+        return;
     // The window's own controls lie over the page (exit, customer and developer
     // at the bottom, print at the top right) and move as the window grows. Each
     // column of the page ends above the first of them in its way; the plot's
@@ -430,6 +454,7 @@ void SweepPage::ShowDesign(const Request &request) {
 }
 
 void SweepPage::Refresh() {
+    Build();
     const Request request = source(CurrentCalculation());
     FillOutputs(request);
     ShowDesign(request);
@@ -548,6 +573,7 @@ void SweepPage::Finished() {
             shownMarker = std::move(marker);
         }
     }
+    const std::size_t before = shown ? shown->points.size() : 0;
     shown = table;
     shownLog = done->log;
     shownTitle = Utf8(CalculationTitle(done->request.calculation));
@@ -581,6 +607,14 @@ void SweepPage::Finished() {
         status += QLatin1Char(' ') + QString::fromStdString(done->plan.notice);
     labelSweepStatus->setText(status);
     SetRunning(false);
+#ifdef __GLIBC__
+    // The last sweep's table is gone now; what the workers' heaps kept of it goes
+    // back to the system, so that sweep after sweep the window stays the same size.
+    // Only after big sweeps: a small one leaves little, and trimming takes a few
+    // milliseconds.
+    if (before + table->points.size() >= kTrimAfterPoints)
+        malloc_trim(0);
+#endif
     emit sweepFinished();
 }
 
@@ -628,6 +662,7 @@ PrintSource SweepPage::SheetSource() const {
 }
 
 void SweepPage::ShowCalculation(Calculation c) {
+    Build();
     if (std::exchange(restored, false) || Running() || c == CurrentCalculation())
         return;
     const auto at = std::find(kCalculations.begin(), kCalculations.end(), c);
@@ -636,9 +671,12 @@ void SweepPage::ShowCalculation(Calculation c) {
     comboSweepCalc->setCurrentIndex(static_cast<int>(at - kCalculations.begin()));
     FillInputs(false);
     FillRange();
+    emit followed();
 }
 
-DesignSweep SweepPage::Settings() const {
+std::optional<DesignSweep> SweepPage::Settings() const {
+    if (!Built())
+        return restoredBeforeBuilt;
     DesignSweep settings;
     settings.calculation = std::string(CalculationName(CurrentCalculation()));
     settings.input = comboSweepInput->currentData().toString().toStdString();
@@ -653,6 +691,10 @@ DesignSweep SweepPage::Settings() const {
 }
 
 void SweepPage::Restore(const DesignSweep &settings) {
+    if (!Built()) {
+        restoredBeforeBuilt = settings;
+        return;
+    }
     const std::optional<Calculation> c = CalculationNamed(settings.calculation);
     const auto at =
         c ? std::find(kCalculations.begin(), kCalculations.end(), *c) : kCalculations.end();
@@ -685,7 +727,7 @@ bool SweepPage::eventFilter(QObject *watched, QEvent *event) {
         std::any_of(overlays.cbegin(), overlays.cend(),
                     [watched](const QPointer<QWidget> &overlay) { return overlay == watched; }))
         Arrange();
-    if (watched == chartSweep->viewport() && event->type() == QEvent::MouseMove) {
+    if (chartSweep && watched == chartSweep->viewport() && event->type() == QEvent::MouseMove) {
         ShowValueAt(static_cast<QMouseEvent *>(event)->position().toPoint());
     }
     return QWidget::eventFilter(watched, event);

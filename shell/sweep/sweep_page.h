@@ -49,6 +49,10 @@ public:
     SweepPage(RequestSource source, QWidget *dialogOwner, QWidget *parent = nullptr);
     ~SweepPage() override;
 
+    // Makes the page's controls, once: the page does it itself when first shown.
+    void Build();
+    bool Built() const { return controls != nullptr; }
+
     // Controls of the window drawn over every page: the page keeps clear of them.
     void KeepClearOf(const QList<QWidget *> &widgets);
     // The page came to the front: shows the design as it stands now.
@@ -61,7 +65,9 @@ public:
 
     // The page's settings for a design file, and putting them back. Values to plot
     // that the calculation does not give are passed over.
-    DesignSweep Settings() const;
+    // Until the page has made its controls, the settings are those a design put
+    // back, if any, and are put in place when it does.
+    std::optional<DesignSweep> Settings() const;
     void Restore(const DesignSweep &settings);
 
     // «Печать», «Просмотр» and «Сохранить…» of the window on this page: the sweep
@@ -78,6 +84,10 @@ signals:
     void sweepFinished();
     // Whether there is something to print may have changed.
     void printableChanged();
+    // The page has made its controls.
+    void built();
+    // The page has turned to the calculation of the page last in front, by itself.
+    void followed();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -161,4 +171,5 @@ private:
     std::optional<PlotMarker> shownMarker;
     // Set up from a design file: the next coming to the front keeps that calculation.
     bool restored = false;
+    std::optional<DesignSweep> restoredBeforeBuilt;
 };

@@ -34,7 +34,7 @@ private:
     std::deque<bool> answers_;
 };
 
-Request With(Calculation c, std::map<std::string, std::string> texts, int scheme = 0) {
+Request With(Calculation c, const std::map<std::string, std::string> &texts, int scheme = 0) {
     Request request = DefaultRequest(c);
     request.scheme = scheme;
     for (const auto &[key, text] : texts)
@@ -42,8 +42,8 @@ Request With(Calculation c, std::map<std::string, std::string> texts, int scheme
     return request;
 }
 
-Request Stabilizer(StabilizerType type, std::map<std::string, std::string> texts = {}) {
-    Request request = With(Calculation::Stabilizer, std::move(texts));
+Request Stabilizer(StabilizerType type, const std::map<std::string, std::string> &texts = {}) {
+    Request request = With(Calculation::Stabilizer, texts);
     request.type = type;
     return request;
 }

@@ -21,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -391,7 +391,7 @@ class JsonOutput : public testing::TestWithParam<JsonCase> {};
 TEST_P(JsonOutput, MatchesTheReport) {
     const JsonCase &c = GetParam();
     std::vector<std::string> args = c.args;
-    args.push_back("--json");
+    args.emplace_back("--json");
     const QJsonObject json = Json(args);
     const std::string report = Timbral(c.args).out;
 
@@ -402,7 +402,7 @@ TEST_P(JsonOutput, MatchesTheReport) {
     for (const auto &[key, value] : c.inputs)
         EXPECT_EQ(inputs.value(QString::fromStdString(key)).toDouble(), value) << key;
     std::vector<std::string> warnings;
-    for (const QJsonValue &w : json.value("warnings").toArray())
+    for (const auto &w : json.value("warnings").toArray())
         warnings.push_back(w.toString().toStdString());
     EXPECT_EQ(warnings, c.warnings);
 
@@ -412,7 +412,7 @@ TEST_P(JsonOutput, MatchesTheReport) {
     const QJsonArray quantities = json.value("quantities").toArray();
     ASSERT_FALSE(quantities.isEmpty());
     std::size_t at = 0;
-    for (const QJsonValue &entry : quantities) {
+    for (const auto &entry : quantities) {
         const QJsonObject q = entry.toObject();
         const double value = q.value("value").toDouble();
         const std::string label = q.value("label").toString().toStdString();
@@ -530,9 +530,9 @@ TEST_P(Sweeps, RowsAreTheSingleCalculationsOfTheirPoints) {
     std::vector<std::string> args = c.args;
     args.push_back("--sweep=" + c.field + ":" + c.range);
     if (c.log)
-        args.push_back("--log");
+        args.emplace_back("--log");
     if (c.yes)
-        args.push_back("--yes");
+        args.emplace_back("--yes");
     const ProcessRun run = Timbral(args);
     ASSERT_TRUE(run.exited);
     ASSERT_EQ(run.code, 0) << run.err;
@@ -562,11 +562,11 @@ TEST_P(Sweeps, RowsAreTheSingleCalculationsOfTheirPoints) {
 
         std::vector<std::string> single = c.args;
         single.push_back(c.field + "=" + row[0]);
-        single.push_back("--json");
+        single.emplace_back("--json");
         if (c.yes)
-            single.push_back("--yes");
+            single.emplace_back("--yes");
         const ProcessRun one = Timbral(single);
-        const std::string note = row.back();
+        const std::string &note = row.back();
         if (one.code == 0) {
             ++done;
             QJsonParseError error{};
@@ -587,7 +587,7 @@ TEST_P(Sweeps, RowsAreTheSingleCalculationsOfTheirPoints) {
             }
             const QJsonArray warnings = json.value("warnings").toArray();
             EXPECT_EQ(note.empty(), warnings.isEmpty()) << "row " << r << ": " << note;
-            for (const QJsonValue &w : warnings) {
+            for (const auto &w : warnings) {
                 const std::string first = w.toString().toStdString().substr(0, 20);
                 EXPECT_NE(note.find(first), std::string::npos) << note;
             }

@@ -181,7 +181,7 @@ std::string With(const std::vector<std::string> &path, const Json &value) {
 }
 
 const Damage kDamages[] = {
-    {"NotJson", [] { return std::string("{\"format\": \"timbral-design\", "); }, "это не JSON"},
+    {"NotJson", [] { return std::string(R"({"format": "timbral-design", )"); }, "это не JSON"},
     {"Empty", [] { return std::string(); }, "это не JSON"},
     {"Binary", [] { return std::string("\x89PNG\r\n\x1a\n\0\0", 10); }, "это не JSON"},
     {"BrokenUtf8",

@@ -153,7 +153,7 @@ TEST(SimulationRun, StoppedRunLeavesNothingRunning) {
                     started = true;
                     started.notify_all();
                 },
-                stop);
+                std::move(stop));
         });
         started.wait(false);
         worker.request_stop();

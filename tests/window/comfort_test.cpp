@@ -266,6 +266,8 @@ private slots:
     // ---- Tooltips --------------------------------------------------------------
 
     void everyControlHasATooltip() {
+        // The page «Зависимости» makes its controls when first opened.
+        app->Sweeps();
         const auto check = [this](const auto &widgets) {
             for (const QWidget *widget : widgets)
                 if (!widget->objectName().startsWith(QLatin1String("qt_")))

@@ -133,10 +133,17 @@ class DesignWindowTest : public AppFixture {
         App = app.get();
         app->show();
         QVERIFY(QTest::qWaitForWindowExposed(app.get()));
+        app->Sweeps();
     }
 
 private slots:
     void initTestCase() { QVERIFY(dir.isValid()); }
+    // Every control takes part in the snapshots, those of «Зависимости» too, which
+    // the page makes when first opened.
+    void init() {
+        AppFixture::init();
+        app->Sweeps();
+    }
 
     void everythingComesBack() {
         SetEverything();

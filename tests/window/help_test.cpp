@@ -56,6 +56,8 @@ private slots:
         QStringList names;
         for (int i = 0; i < pages->count(); ++i)
             names << pages->widget(i)->objectName();
+        // The sweep page makes its controls when first shown.
+        app->Sweeps();
         QStringList buttons;
         for (const QAbstractButton *button : app->findChildren<QAbstractButton *>())
             if (button->objectName().startsWith(QLatin1String("btn")))

@@ -178,7 +178,7 @@ class SweepTest : public AppFixture {
                                : QString();
             QCOMPARE(cells[static_cast<qsizetype>(i + 1)], expected);
         }
-        const QString note = cells.back();
+        const QString &note = cells.back();
         if (outcome.Done() && outcome.warnings.empty())
             QVERIFY2(note.isEmpty(), qPrintable(note));
         for (const std::string_view warning : outcome.warnings)
@@ -202,6 +202,13 @@ class SweepTest : public AppFixture {
     }
 
 private slots:
+    // The page makes its controls when first shown: open it, as a user would before
+    // reaching for them.
+    void init() {
+        AppFixture::init();
+        app->Sweeps();
+    }
+
     void pageAndControls() {
         QTabWidget *pages = Find<QTabWidget>("PageControl1");
         QCOMPARE(pages->count(), 3);
@@ -620,7 +627,7 @@ private slots:
             QCOMPARE(rows.front().front(), QStringLiteral("Выпрямленное напряжение, В"));
             QCOMPARE(rows.front().back(), QStringLiteral("Примечание"));
             for (std::size_t r = 0; r < table.points.size(); ++r) {
-                const QStringList &row = rows[static_cast<qsizetype>(r + 1)];
+                const QStringList &row = rows[static_cast<qsizetype>(r) + 1];
                 QCOMPARE(row.size(), static_cast<qsizetype>(table.columns.size() + 2));
                 QCOMPARE(row.front().toDouble(), table.points[r].input);
                 for (std::size_t i = 0; i < table.columns.size(); ++i)

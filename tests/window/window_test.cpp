@@ -2,6 +2,14 @@
 // The window as it starts: pages, lists, initial texts, places and fonts.
 #include "tests/window/app_fixture.h"
 
+#include "shell/help_window.h"
+#include "shell/simulation_window.h"
+#include "shell/sweep/sweep_page.h"
+
+#include <QChartView>
+#include <QFile>
+#include <QTableView>
+
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -190,6 +198,46 @@ private slots:
             while (!(widget->focusPolicy() & Qt::TabFocus));
             QCOMPARE(widget->objectName(), QString::fromLatin1(order[i]));
         }
+    }
+
+    // What the first view does not show is made when first asked for: the page
+    // «Зависимости» (its lists, plot and table), the help and the simulation windows.
+    void leanStart() {
+        QCOMPARE(app->findChild<QWidget *>(QStringLiteral("comboSweepCalc")), nullptr);
+        QCOMPARE(app->findChild<QChartView *>(), nullptr);
+        QCOMPARE(app->findChild<QTableView *>(), nullptr);
+        QCOMPARE(app->findChild<HelpWindow *>(), nullptr);
+        QCOMPARE(app->Help(), nullptr);
+        QCOMPARE(app->findChild<SimulationWindow *>(), nullptr);
+        QCOMPARE(app->Simulation(), nullptr);
+        // Nor the print machinery and the simulator: Qt's CUPS plugin, the CUPS
+        // library and ngspice are loaded by the first print, preview or check.
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray loaded = maps.readAll();
+        for (const char *library : {"libcupsprintersupport", "libcups.so", "libngspice"})
+            QVERIFY2(!loaded.contains(library), library);
+        // The page's tab is there from the start, and its controls come with it.
+        auto *sweep = Find<SweepPage>("tabSweep");
+        QCOMPARE(Find<QTabWidget>("PageControl1")->widget(2), sweep);
+        QVERIFY(!sweep->Built());
+        ShowPage("PageControl1", "tabSweep");
+        QVERIFY(sweep->Built());
+        QVERIFY(Find<QComboBox>("comboSweepCalc")->isVisible());
+        QVERIFY(Find<QChartView>("chartSweep")->isVisible());
+        // Laid out beside its controls as well.
+        QVERIFY(Find<QChartView>("chartSweep")->width() > 300);
+        const auto left = [sweep](const char *name) {
+            return sweep->findChild<QWidget *>(QLatin1String(name))->mapTo(sweep, QPoint()).x();
+        };
+        QVERIFY(left("chartSweep") >=
+                left("sweepControls") + Find<QWidget>("sweepControls")->width());
+        QCOMPARE(app->Sweeps(), sweep);
+        QCOMPARE(app->findChildren<QChartView *>().size(), 1);
+        // Coming back to the page does not make it again.
+        ShowPage("PageControl1", "TabSheet1");
+        ShowPage("PageControl1", "tabSweep");
+        QCOMPARE(app->findChildren<QComboBox *>(QStringLiteral("comboSweepCalc")).size(), 1);
     }
 
     void exitClosesTheWindow() {
