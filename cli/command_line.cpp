@@ -562,7 +562,7 @@ std::string HelperPath(std::string_view name) {
         return std::string(name);
     self.resize(static_cast<std::size_t>(n));
     const std::string folder = self.substr(0, self.rfind('/') + 1);
-    const std::string installed = folder + TIMBRAL_HELPER_DIR "/" + std::string(name);
+    std::string installed = folder + TIMBRAL_HELPER_DIR "/" + std::string(name);
     if (access(installed.c_str(), X_OK) == 0)
         return installed;
     return folder + std::string(name);

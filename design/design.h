@@ -66,7 +66,7 @@ const std::string *DesignText(const Design &design, Calculation c, std::string_v
 
 inline constexpr char kDesignFormat[] = "timbral-design";
 inline constexpr int kDesignVersion = 1;
-inline constexpr std::size_t kDesignMaxBytes = 1024 * 1024;
+inline constexpr std::size_t kDesignMaxBytes = std::size_t{1024} * 1024;
 inline constexpr char kDesignSuffix[] = "timbral";
 
 // The file as UTF-8 JSON, indented for a reader.

@@ -95,7 +95,13 @@ std::optional<std::string> DanglingEnd(std::string path) {
         if (n <= 0 || static_cast<std::size_t>(n) >= link.size())
             return path;
         link.resize(static_cast<std::size_t>(n));
-        path = link.front() == '/' ? link : FolderOf(path) + "/" + link;
+        if (link.front() == '/') {
+            path = link;
+        } else {
+            path = FolderOf(path);
+            path += '/';
+            path += link;
+        }
     }
     return std::nullopt;
 }
@@ -129,8 +135,8 @@ int CreateTemporary(const std::string &target, std::string &name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned char random[8] = {};
         if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
-            for (std::size_t i = 0; i < sizeof random; ++i)
-                random[i] = static_cast<unsigned char>(std::rand());
+            for (unsigned char &r : random)
+                r = static_cast<unsigned char>(std::rand());
         std::string suffix;
         for (unsigned char r : random)
             suffix += kLetters[r % (sizeof kLetters - 1)];

@@ -128,10 +128,13 @@ void ReportState::Arrange() {
 }
 
 bool ReportState::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == memo && (event->type() == QEvent::Resize || event->type() == QEvent::Show ||
-                            event->type() == QEvent::LayoutRequest))
-        Arrange();
-    else if (watched != memo && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+    // The memo's own size, or a scroll bar of it coming or going.
+    const bool memoChanged =
+        watched == memo && (event->type() == QEvent::Resize || event->type() == QEvent::Show ||
+                            event->type() == QEvent::LayoutRequest);
+    const bool barChanged =
+        watched != memo && (event->type() == QEvent::Show || event->type() == QEvent::Hide);
+    if (memoChanged || barChanged)
         Arrange();
     return QObject::eventFilter(watched, event);
 }

@@ -46,7 +46,7 @@ TEST_P(ImpossibleValues, OnStderrAndInJson) {
     EXPECT_NE(text.out, "");
 
     std::vector<std::string> args = c.args;
-    args.push_back("--json");
+    args.emplace_back("--json");
     const ProcessRun json = Timbral(args);
     ASSERT_TRUE(json.exited);
     EXPECT_EQ(json.code, 0);
@@ -56,7 +56,7 @@ TEST_P(ImpossibleValues, OnStderrAndInJson) {
     // The report in JSON is the one printed without --json.
     EXPECT_EQ(object.value("report").toString().toStdString(), text.out);
     std::vector<std::string> listed;
-    for (const QJsonValue &warning : object.value("warnings").toArray())
+    for (const auto &warning : object.value("warnings").toArray())
         listed.push_back(warning.toString().toStdString());
     std::vector<std::string> expected;
     for (const std::string &warning : c.warnings)

@@ -416,8 +416,12 @@ TEST(DesignFile, MissingOrUnreadableFile) {
             ReadDesignFile(path);
             ADD_FAILURE() << "accepted " << path;
         } catch (const DesignError &error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "Не удалось открыть расчёт «" + path + "»: " + why + ".");
+            std::string expected = "Не удалось открыть расчёт «";
+            expected += path;
+            expected += "»: ";
+            expected += why;
+            expected += '.';
+            EXPECT_EQ(std::string(error.what()), expected);
         }
     }
 }

@@ -144,7 +144,9 @@ private:
                 const std::string name = entry->d_name;
                 if (name == "." || name == "..")
                     continue;
-                const std::string path = folder + "/" + name;
+                std::string path = folder;
+                path += '/';
+                path += name;
                 struct stat st {};
                 lstat(path.c_str(), &st);
                 std::string line = name + ": ";

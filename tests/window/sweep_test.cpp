@@ -828,8 +828,8 @@ private slots:
         QCOMPARE(lines.front().split(QLatin1Char(';')), header);
         for (std::size_t r = 0; r < table.points.size(); ++r) {
             const SweepPoint &point = table.points[r];
-            const QStringList cells = lines[qsizetype(r + 1)].split(QLatin1Char(';'));
-            QCOMPARE(cells.size(), qsizetype(table.columns.size() + 2));
+            const QStringList cells = lines[qsizetype(r) + 1].split(QLatin1Char(';'));
+            QCOMPARE(cells.size(), qsizetype(table.columns.size()) + 2);
             // A decimal comma, never a point; "1e-05" has neither.
             const auto number = [](QString cell) {
                 return cell.contains(QLatin1Char('.'))
