@@ -2,8 +2,8 @@
 // Rectifier with an inductive-input (L-C) filter.
 #pragma once
 
-#include "rectifier_input.h"
-#include "report_items.h"
+#include "rectifier/rectifier_input.h"
+#include "report/report_items.h"
 
 #include <array>
 #include <string>

@@ -82,7 +82,9 @@ private slots:
         QCOMPARE(window->LastResult()->status, SimulationStatus::Done);
 
         QTableWidget *table = InWindow<QTableWidget>("tableSimulation");
-        QCOMPARE(table->rowCount(), 6);
+        // The method's six quantities with the no-load reverse voltages, the
+        // transformer, the losses, the capacitor and the inrush.
+        QCOMPARE(table->rowCount(), 15);
         QCOMPARE(Cell(0, 0), QStringLiteral("Выходное напряжение, В"));
         QCOMPARE(Cell(0, 1), QStringLiteral("9"));
         QVERIFY(qAbs(Cell(0, 3).toDouble()) < 2);
@@ -134,7 +136,7 @@ private slots:
         InWindow<QPushButton>("btnSimulationRun")->click();
         QVERIFY(WaitForRun());
         QCOMPARE(Window()->LastResult()->status, SimulationStatus::Done);
-        QCOMPARE(InWindow<QTableWidget>("tableSimulation")->rowCount(), 9);
+        QCOMPARE(InWindow<QTableWidget>("tableSimulation")->rowCount(), 14);
     }
 
     void aDesignThatCannotBeSimulatedGetsItsMessage() {
