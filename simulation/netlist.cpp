@@ -576,7 +576,9 @@ Circuit Stabilizer(const CircuitDesign &d, const StabilizerCalculation &calc, Di
     c.period = setup.inputRipple ? 1 / kStabilizerInputRippleHz : kStabilizerJudgedPeriods * T;
     c.rippleFrequency = 1 / T;
     c.switchPeriod = T;
-    c.maxStep = MaxStep(T / 50, 0, diode, setup);
+    // A hundred steps a switching period at least: Gear's integration damps the
+    // output ripple's first harmonic by some 4 % at fifty.
+    c.maxStep = MaxStep(T / 100, 0, diode, setup);
     return c;
 }
 

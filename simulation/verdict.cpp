@@ -110,8 +110,8 @@ std::string Summary(const std::vector<Comparison> &rows, bool stabilizer) {
                         " расчётного");
     std::string line;
     for (std::size_t i = 0; i < parts.size() && i < 3; ++i)
-        line += (i ? "; " : "") + parts[i];
+        line += (i ? ". " : "") + parts[i];
     if (parts.size() > 3)
-        line += "; ещё отклонений: " + std::to_string(parts.size() - 3);
+        line += ". Ещё отклонений: " + std::to_string(parts.size() - 3);
     return line;
 }

@@ -21,6 +21,6 @@ inline constexpr double kVerdictPercent = 5;
 
 RowVerdict Judge(const Comparison &row, Sense sense);
 
-// One line: the missed targets and the dangers, the largest first; or that the
-// calculation holds.
+// One line: the missed targets and the dangers, the largest first, as sentences
+// without the last full stop; or that the calculation holds.
 std::string Summary(const std::vector<Comparison> &rows, bool stabilizer);
