@@ -32,7 +32,7 @@ PACKAGES += qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
 # translation for its own dialogs.
 PACKAGES += libcups2-dev qt6-translations-l10n
 # ngspice's shared library and its header, for the simulation check.
-PACKAGES += libngspice0-dev
+PACKAGES += libngspice0-dev nlohmann-json3-dev
 
 .PHONY: all deps build run test clean
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/json_report.h"
 #include "cli/names.h"
+#include "simulation/simulation_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,34 +12,6 @@ namespace {
 
 QString Q(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// "diodes", "diodeName", "status"; each measured quantity by its key (Uout,
-// ripple, Id_peak ...) as a number, and the same keys under "calculated" and
-// "deviation" (per cent); "message" when the check did not come to an end.
-QJsonObject SimulationObject(const SimulationResult &r) {
-    QJsonObject object;
-    object.insert(QStringLiteral("diodes"), QString::fromLatin1(DiodeModelKey(r.diodes)));
-    object.insert(QStringLiteral("diodeName"), Q(r.diodeName));
-    const char *status = r.status == SimulationStatus::Done      ? "done"
-                         : r.status == SimulationStatus::Stopped ? "stopped"
-                                                                 : "failed";
-    object.insert(QStringLiteral("status"), QString::fromLatin1(status));
-    if (r.status != SimulationStatus::Done) {
-        object.insert(QStringLiteral("message"), Q(r.message));
-        return object;
-    }
-    QJsonObject calculated, deviation;
-    for (const Comparison &c : r.rows) {
-        object.insert(Q(c.key), c.simulated);
-        calculated.insert(Q(c.key), c.calculated);
-        deviation.insert(Q(c.key), c.Deviation());
-    }
-    object.insert(QStringLiteral("calculated"), calculated);
-    object.insert(QStringLiteral("deviation"), deviation);
-    object.insert(QStringLiteral("periods"), r.periods);
-    object.insert(QStringLiteral("simulatedTime"), r.simulatedTime);
-    return object;
 }
 
 } // namespace
@@ -84,6 +57,9 @@ std::string JsonReport(const Request &request, const Outcome &outcome, std::stri
     object.insert(QStringLiteral("warnings"), warnings);
     object.insert(QStringLiteral("report"), Q(report));
     if (simulation)
-        object.insert(QStringLiteral("simulation"), SimulationObject(*simulation));
+        object.insert(
+            QStringLiteral("simulation"),
+            QJsonDocument::fromJson(QByteArray::fromStdString(SimulationJson(*simulation).dump()))
+                .object());
     return QJsonDocument(object).toJson(QJsonDocument::Indented).toStdString();
 }

@@ -25,20 +25,43 @@ std::string SignificantText(double v) {
     return ec == std::errc() ? std::string(buf, end) : std::string("—");
 }
 
+const char *VerdictText(RowVerdict v) {
+    switch (v) {
+    case RowVerdict::Ok:
+        return "в норме";
+    case RowVerdict::Safe:
+        return "в запас";
+    case RowVerdict::Danger:
+        return "опасно";
+    case RowVerdict::Missed:
+        return "не достигнуто";
+    case RowVerdict::None:
+        break;
+    }
+    return "";
+}
+
 std::string SimulationText(const SimulationResult &r) {
     std::string text = "\n МОДЕЛИРОВАНИЕ В NGSPICE, " + DiodesText(r);
     if (r.status != SimulationStatus::Done)
         return text + ":\n  " + r.message + "\n";
     text += ": " + std::to_string(r.periods) + " периодов, " +
             FormatFixed(r.simulatedTime * 1000, 1, 0) + " мс\n";
-    text += "  " + PadRight("Величина", 45) + PadLeft("Расчёт", 11) + PadLeft("Моделирование", 15) +
-            PadLeft("Отклонение, %", 15) + "\n";
+    if (!r.summary.empty())
+        text += "  " + r.summary + ".\n";
+    constexpr std::size_t kLabel = 56;
+    text += "  " + PadRight("Величина", kLabel) + PadLeft("Расчёт", 11) +
+            PadLeft("Моделирование", 15) + PadLeft("Отклонение, %", 15) + "  Оценка\n";
     for (const Comparison &c : r.rows) {
         const double d = c.Deviation();
-        text += "  " + PadRight(c.label, 45) + PadLeft(SignificantText(c.calculated), 11) +
-                PadLeft(SignificantText(c.simulated), 15) +
-                PadLeft(std::isfinite(d) ? (d >= 0 ? "+" : "") + FormatFixed(d, 1, 0) : "—", 15) +
-                "\n";
+        std::string line =
+            "  " + PadRight(c.label, kLabel) +
+            PadLeft(c.Compared() ? SignificantText(c.calculated) : "—", 11) +
+            PadLeft(SignificantText(c.simulated), 15) +
+            PadLeft(std::isfinite(d) ? (d >= 0 ? "+" : "") + FormatFixed(d, 1, 0) : "—", 15);
+        if (c.verdict != RowVerdict::None)
+            line += std::string("  ") + VerdictText(c.verdict);
+        text += line + "\n";
     }
     return text;
 }

@@ -107,7 +107,7 @@ std::string Summary(const std::vector<Comparison> &rows, bool stabilizer) {
     }
     for (const Comparison *c : danger)
         parts.push_back(Name(c->label) + " " + HowFar(c->Deviation(), "выше", "ниже") +
-                        " расчётного");
+                        " расчёта");
     std::string line;
     for (std::size_t i = 0; i < parts.size() && i < 3; ++i)
         line += (i ? ". " : "") + parts[i];

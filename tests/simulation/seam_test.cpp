@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {.Ip = 1.3},
                     "Id_peak",
                     RowVerdict::Danger,
-                    "Импульсный прямой ток диода на 30 % выше расчётного"},
+                    "Импульсный прямой ток диода на 30 % выше расчёта"},
         VerdictCase{"PeakCurrentBelow",
                     {.Ip = 0.8},
                     "Id_peak",
@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Ur_peak_mains_high",
                     RowVerdict::Danger,
                     "Обратное напряжение на холостом ходу при сети +10 % на 8 % выше "
-                    "расчётного"},
+                    "расчёта"},
         VerdictCase{"RippleTwiceAndMore",
                     {.ripple = 2.2},
                     "ripple",
@@ -262,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Ur_peak_noload",
                     RowVerdict::Danger,
                     "Пульсации на 50 % выше заданных: ёмкость конденсатора мала. Обратное "
-                    "напряжение диода на холостом ходу на 20 % выше расчётного"}),
+                    "напряжение диода на холостом ходу на 20 % выше расчёта"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
