@@ -65,3 +65,17 @@ std::string SimulationText(const SimulationResult &r) {
     }
     return text;
 }
+
+std::string WaveformsCsv(const Waveforms &w) {
+    std::string text = "t_s,Uout_V,Id_A,Ic_A\n";
+    const auto number = [](double v) {
+        char buf[32];
+        const auto [end, ec] =
+            std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 9);
+        return ec == std::errc() ? std::string(buf, end) : std::string("nan");
+    };
+    for (std::size_t i = 0; i < w.time.size(); ++i)
+        text += number(w.time[i]) + "," + number(w.output[i]) + "," + number(w.diode[i]) + "," +
+                number(i < w.capacitor.size() ? w.capacitor[i] : 0.0) + "\n";
+    return text;
+}

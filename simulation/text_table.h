@@ -17,3 +17,7 @@ const char *VerdictText(RowVerdict v);
 
 // Four significant digits with a point ("9.019", "0.03913", "1.2e+04").
 std::string SignificantText(double v);
+
+// The plotted waveforms as CSV: a header line, then time (s), output voltage
+// (V), diode and capacitor current (A) a line, with points, ended by LF.
+std::string WaveformsCsv(const Waveforms &w);
