@@ -49,6 +49,17 @@ const QColor kMissed(255, 236, 179);
 
 constexpr int kColumns = 5;
 
+// 1, 2 or 5 times a power of ten, the nearest at or above `rough`.
+double RoundStep(double rough) {
+    if (!(rough > 0))
+        return 1;
+    const double decade = std::pow(10.0, std::floor(std::log10(rough)));
+    for (double m : {1.0, 2.0, 5.0})
+        if (m * decade >= rough * (1 - 1e-9))
+            return m * decade;
+    return 10 * decade;
+}
+
 } // namespace
 
 SimulationWindow::SimulationWindow(QWidget *parent) : QWidget(parent, Qt::Window) {
@@ -369,10 +380,15 @@ void SimulationWindow::ShowChart(const SimulationResult &r) {
     };
     range(w.output, volts);
     range(w.diode, amps);
-    // Round tick values: 0, 10, 20 ms rather than the ends of the data.
-    time->applyNiceNumbers();
+    // Round tick values: the time axis keeps the span shown and ticks at a round
+    // step from 0; the others widen to round ends.
+    time->setTickType(QValueAxis::TicksDynamic);
+    time->setTickAnchor(0);
+    time->setTickInterval(RoundStep(time->max() / 5));
     volts->applyNiceNumbers();
     amps->applyNiceNumbers();
+    for (QValueAxis *axis : {time, volts, amps})
+        axis->setLabelFormat(QStringLiteral("%g"));
     chart->addAxis(time, Qt::AlignBottom);
     chart->addAxis(volts, Qt::AlignLeft);
     chart->addAxis(amps, Qt::AlignRight);

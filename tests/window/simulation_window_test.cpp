@@ -251,15 +251,25 @@ private slots:
         const QList<QAbstractAxis *> axes =
             InWindow<QChartView>("chartSimulation")->chart()->axes();
         QCOMPARE(axes.size(), 3);
+        const auto round = [](double step) {
+            const double decade = std::pow(10.0, std::floor(std::log10(step)));
+            const double m = step / decade;
+            return qAbs(m - 1) < 1e-9 || qAbs(m - 2) < 1e-9 || qAbs(m - 2.5) < 1e-9 ||
+                   qAbs(m - 5) < 1e-9 || qAbs(m - 10) < 1e-9;
+        };
         for (QAbstractAxis *a : axes) {
             auto *axis = static_cast<QValueAxis *>(a);
+            if (axis->orientation() == Qt::Horizontal) {
+                // The span shown, ticked from 0 at a round step: 3 periods of 20 ms.
+                QCOMPARE(axis->tickType(), QValueAxis::TicksDynamic);
+                QCOMPARE(axis->tickAnchor(), 0.0);
+                QVERIFY2(round(axis->tickInterval()),
+                         qPrintable(QString::number(axis->tickInterval())));
+                QCOMPARE(axis->tickInterval(), 20.0);
+                continue;
+            }
             const double step = (axis->max() - axis->min()) / (axis->tickCount() - 1);
-            const double decade = std::pow(10.0, std::floor(std::log10(step)));
-            const double mantissa = step / decade;
-            QVERIFY2(qAbs(mantissa - 1) < 1e-9 || qAbs(mantissa - 2) < 1e-9 ||
-                         qAbs(mantissa - 2.5) < 1e-9 || qAbs(mantissa - 5) < 1e-9 ||
-                         qAbs(mantissa - 10) < 1e-9,
-                     qPrintable(QString::number(step)));
+            QVERIFY2(round(step), qPrintable(QString::number(step)));
             const double ticks = axis->min() / step;
             QVERIFY(qAbs(ticks - std::round(ticks)) < 1e-6);
         }
