@@ -54,11 +54,14 @@ std::string SimulationText(const SimulationResult &r) {
             PadLeft("Моделирование", 15) + PadLeft("Отклонение, %", 15) + "  Оценка\n";
     for (const Comparison &c : r.rows) {
         const double d = c.Deviation();
-        std::string line =
-            "  " + PadRight(c.label, kLabel) +
-            PadLeft(c.Compared() ? SignificantText(c.calculated) : "—", 11) +
-            PadLeft(SignificantText(c.simulated), 15) +
-            PadLeft(std::isfinite(d) ? (d >= 0 ? "+" : "") + FormatFixed(d, 1, 0) : "—", 15);
+        std::string deviation = "—";
+        if (std::isfinite(d)) {
+            deviation = d >= 0 ? "+" : "";
+            deviation += FormatFixed(d, 1, 0);
+        }
+        std::string line = "  " + PadRight(c.label, kLabel) +
+                           PadLeft(c.Compared() ? SignificantText(c.calculated) : "—", 11) +
+                           PadLeft(SignificantText(c.simulated), 15) + PadLeft(deviation, 15);
         if (c.verdict != RowVerdict::None)
             line += std::string("  ") + VerdictText(c.verdict);
         text += line + "\n";
