@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The simulation check as the user waits for it: one rectifier design and one
-// stabilizer design, netlist, ngspice run to the steady state and measurements.
+// The simulation check as the user waits for it: one rectifier design (limits
+// 0.5 s with the method's diodes, 2 s with silicon ones) and the stabilizers
+// (limit 2 s, the duty search included), netlist, ngspice runs to the steady
+// state, the no-load and inrush runs, and measurements.
 #include "simulation/simulate.h"
 
 #include <benchmark/benchmark.h>
@@ -37,6 +39,30 @@ void StabilizerCheck(benchmark::State &state) {
           static_cast<DiodeModel>(state.range(0)));
 }
 BENCHMARK(StabilizerCheck)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("silicon")
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void StepUpCheck(benchmark::State &state) {
+    Check(state, StabilizerDesign(StabilizerType::StepUp, {12, 27, 10, 0.01, 1, 3, 0.1}),
+          static_cast<DiodeModel>(state.range(0)));
+}
+BENCHMARK(StepUpCheck)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("silicon")
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void InvertingCheck(benchmark::State &state) {
+    Check(state, StabilizerDesign(StabilizerType::Inverting, {27, 5, 10, 0.01, 1, 3, 0.1}),
+          static_cast<DiodeModel>(state.range(0)));
+}
+BENCHMARK(InvertingCheck)
     ->Arg(0)
     ->Arg(1)
     ->ArgName("silicon")

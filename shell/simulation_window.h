@@ -14,6 +14,7 @@
 #include <thread>
 
 class QChartView;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -35,6 +36,8 @@ public:
     bool Running() const { return running; }
     // The last run's result, once it has come back.
     const std::optional<SimulationResult> &LastResult() const { return result; }
+    // The table as tab-separated text, header first (what Ctrl+C copies).
+    QString TableText() const;
 
 signals:
     // Emitted on the GUI thread when a run has ended, whichever way.
@@ -49,11 +52,18 @@ private:
     void Finish(int generation, const SimulationResult &r);
     void ShowResult(const SimulationResult &r);
     void ShowChart(const SimulationResult &r);
+    void ClearChart();
+    void CopyTable();
+    void Export();
 
     QLabel *labelSimulationDesign = nullptr;
     QComboBox *comboSimulationDiodes = nullptr;
     QPushButton *btnSimulationRun = nullptr;
     QPushButton *btnSimulationStop = nullptr;
+    QPushButton *btnSimulationExport = nullptr;
+    QCheckBox *checkSimulationInputRipple = nullptr;
+    QLabel *labelSimulationVerdict = nullptr;
+    QLabel *labelSimulationLegend = nullptr;
     QProgressBar *progressSimulation = nullptr;
     QLabel *labelSimulationStatus = nullptr;
     QTableWidget *tableSimulation = nullptr;

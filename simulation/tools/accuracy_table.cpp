@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How good the method is, by simulation: every scheme of the three rectifier
 // kinds and the three stabilizer types, each checked with both diode models.
-// Prints the Markdown table of the README (`make accuracy-table` puts it there);
-// with --rows it prints every measured row of every design instead.
+// Prints the Markdown table of the README (`make accuracy-table` puts it there):
+// the output and the ripple, each by the method's own definition, the no-load
+// reverse voltage and the silicon diode's peak current; with --rows it prints
+// every measured row of every design instead.
 #include "simulation/simulate.h"
 
 #include <cmath>
@@ -77,8 +79,8 @@ int main(int argc, char **argv) {
     const bool rows = argc > 1 && std::strcmp(argv[1], "--rows") == 0;
     if (!rows) {
         std::printf("| Расчёт | Схема | Uout, метод | пульсации, метод | Uout, кремний | "
-                    "пульсации, кремний | диод |\n");
-        std::printf("|---|---|---|---|---|---|---|\n");
+                    "пульсации, кремний | Ur х. х., метод | Id имп., кремний | диод |\n");
+        std::printf("|---|---|---|---|---|---|---|---|---|\n");
     }
     int failures = 0;
     for (const Case &c : Cases()) {
@@ -103,9 +105,12 @@ int main(int argc, char **argv) {
                 ++failures;
                 break;
             }
-        std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", c.kind.c_str(), c.scheme.c_str(),
-                    Deviation(m, "Uout").c_str(), Deviation(m, "ripple").c_str(),
+        const bool stabilizer = IsStabilizer(c.design);
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", c.kind.c_str(),
+                    c.scheme.c_str(), Deviation(m, "Uout").c_str(), Deviation(m, "ripple").c_str(),
                     Deviation(s, "Uout").c_str(), Deviation(s, "ripple").c_str(),
+                    Deviation(m, stabilizer ? "Ur_peak" : "Ur_peak_noload").c_str(),
+                    Deviation(s, "Id_peak").c_str(),
                     note.empty() ? s.diodeName.c_str() : note.c_str());
     }
     return 0;
