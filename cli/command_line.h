@@ -22,7 +22,8 @@ enum ExitCode : int {
     kExitUsage = 2,       // the arguments do not follow the grammar
     kExitConfirm = 3,     // a warning needs --yes: its text on stderr
     kExitWriteFailed = 4, // stdout could not be written (disk full, closed pipe)
-    kExitSimulation = 5,  // --simulate: the report on stdout, the check failed
+    kExitSimulation = 5,  // --simulate: the report on stdout, the check failed;
+                          // --refine: the refined design missed its targets
 };
 
 struct SweepArguments {
@@ -43,6 +44,7 @@ struct Invocation {
     std::optional<SweepArguments> sweep;
     std::string pdf;                    // --pdf: the report also written to this file as PDF
     std::optional<DiodeModel> simulate; // --simulate[=method|silicon]
+    std::optional<DiodeModel> refine;   // --refine[=method|silicon]
 };
 
 struct UsageError {

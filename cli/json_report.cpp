@@ -87,3 +87,12 @@ std::string JsonReport(const Request &request, const Outcome &outcome, std::stri
         object.insert(QStringLiteral("simulation"), SimulationObject(*simulation));
     return QJsonDocument(object).toJson(QJsonDocument::Indented).toStdString();
 }
+
+std::string WithObject(std::string_view json, std::string_view key, const nlohmann::json &value) {
+    QJsonObject object =
+        QJsonDocument::fromJson(QByteArray(json.data(), static_cast<qsizetype>(json.size())))
+            .object();
+    const std::string text = value.dump();
+    object.insert(Q(key), QJsonDocument::fromJson(QByteArray::fromStdString(text)).object());
+    return QJsonDocument(object).toJson(QJsonDocument::Indented).toStdString();
+}

@@ -5,6 +5,8 @@
 #include "calculation/flow.h"
 #include "simulation/simulate.h"
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <string_view>
 
@@ -14,3 +16,7 @@
 // "simulation". UTF-8, ending with a line feed.
 std::string JsonReport(const Request &request, const Outcome &outcome, std::string_view report,
                        const SimulationResult *simulation = nullptr);
+
+// The JSON text with one more member of its top object, composed by a layer that
+// speaks nlohmann-json; the text's own layout stays.
+std::string WithObject(std::string_view json, std::string_view key, const nlohmann::json &value);

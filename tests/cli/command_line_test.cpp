@@ -271,7 +271,9 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"sweep_with_json", {"inductive", "--sweep=U:1:2:3", "--json"}},
                     UsageCase{"unknown_diode_model", {"capacitive", "--simulate=fast"}},
                     UsageCase{"simulate_with_sweep",
-                              {"capacitive", "--simulate", "--sweep=E:5:10:3"}}),
+                              {"capacitive", "--simulate", "--sweep=E:5:10:3"}},
+                    UsageCase{"unknown_refine_diode_model", {"capacitive", "--refine=fast"}},
+                    UsageCase{"refine_with_sweep", {"capacitive", "--refine", "--sweep=E:5:10:3"}}),
     [](const testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.name); });
 
 TEST(CommandLine, SchemeOfTheCapacitiveReactionList) {

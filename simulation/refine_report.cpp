@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "simulation/refine_report.h"
+
+#include "report/report_line.h"
+#include "simulation/text_table.h"
+
+#include <cmath>
+
+namespace {
+
+std::string PadLeft(const std::string &text, std::size_t width) {
+    const std::size_t n = CharCount(text);
+    return n >= width ? text : std::string(width - n, ' ') + text;
+}
+
+const char *StatusText(RefineStatus s) {
+    switch (s) {
+    case RefineStatus::Done:
+        return "цели достигнуты";
+    case RefineStatus::Missed:
+        return "цели не достигнуты";
+    case RefineStatus::Stopped:
+        return "остановлено";
+    case RefineStatus::Failed:
+        break;
+    }
+    return "не удалось";
+}
+
+// A NaN or an infinity has no JSON number: it is written as null.
+nlohmann::json Number(double v) {
+    return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json();
+}
+
+} // namespace
+
+std::string RefineText(const RefineResult &r) {
+    std::string text = "\n УТОЧНЕНИЕ ПО МОДЕЛИРОВАНИЮ, ";
+    text += r.diodes == DiodeModel::Method || r.simulation.diodeName.empty()
+                ? std::string(r.diodes == DiodeModel::Method ? "диоды метода" : "диоды кремниевые")
+                : "диоды " + r.simulation.diodeName;
+    text +=
+        ": " + std::string(StatusText(r.status)) + ", прогонов: " + std::to_string(r.runs) + "\n";
+    if (!r.values.empty() && r.status != RefineStatus::Failed &&
+        r.status != RefineStatus::Stopped) {
+        text += "  " + PadRight("Величина", 45) + PadLeft("Метод", 11) + PadLeft("Уточнено", 15) +
+                PadLeft("Изменение, %", 15) + "\n";
+        for (const RefinedValue &v : r.values) {
+            const double d = v.Change();
+            text +=
+                "  " + PadRight(v.label, 45) + PadLeft(SignificantText(v.method), 11) +
+                PadLeft(SignificantText(v.refined), 15) +
+                PadLeft(std::isfinite(d) ? (d >= 0 ? "+" : "") + FormatFixed(d, 1, 0) : "—", 15) +
+                "\n";
+        }
+    }
+    for (const std::string &note : r.notes)
+        text += "  " + note + "\n";
+    if (r.status == RefineStatus::Done || r.status == RefineStatus::Missed)
+        text += SimulationText(r.simulation);
+    return text;
+}
+
+nlohmann::json SimulationJson(const SimulationResult &r) {
+    nlohmann::json object;
+    object["diodes"] = DiodeModelKey(r.diodes);
+    object["diodeName"] = r.diodeName;
+    object["status"] = r.status == SimulationStatus::Done      ? "done"
+                       : r.status == SimulationStatus::Stopped ? "stopped"
+                                                               : "failed";
+    if (r.status != SimulationStatus::Done) {
+        object["message"] = r.message;
+        return object;
+    }
+    nlohmann::json calculated = nlohmann::json::object(), deviation = nlohmann::json::object();
+    for (const Comparison &c : r.rows) {
+        object[c.key] = Number(c.simulated);
+        calculated[c.key] = Number(c.calculated);
+        deviation[c.key] = Number(c.Deviation());
+    }
+    object["calculated"] = calculated;
+    object["deviation"] = deviation;
+    object["periods"] = r.periods;
+    object["simulatedTime"] = r.simulatedTime;
+    return object;
+}
+
+nlohmann::json RefineJson(const RefineResult &r) {
+    nlohmann::json object;
+    object["status"] = RefineStatusKey(r.status);
+    object["diodes"] = DiodeModelKey(r.diodes);
+    object["runs"] = r.runs;
+    nlohmann::json values = nlohmann::json::object();
+    for (const RefinedValue &v : r.values)
+        values[v.key] = {{"label", v.label},
+                         {"method", Number(v.method)},
+                         {"refined", Number(v.refined)},
+                         {"change", Number(v.Change())}};
+    object["values"] = values;
+    nlohmann::json targets = nlohmann::json::array();
+    for (const RefineTarget &t : r.targets)
+        targets.push_back({{"key", t.key},
+                           {"label", t.label},
+                           {"low", Number(t.low)},
+                           {"high", Number(t.high)},
+                           {"reached", Number(t.reached)},
+                           {"met", t.Met()}});
+    object["targets"] = targets;
+    object["notes"] = r.notes;
+    if (r.status == RefineStatus::Done || r.status == RefineStatus::Missed)
+        object["simulation"] = SimulationJson(r.simulation);
+    return object;
+}
