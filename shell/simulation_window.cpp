@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/simulation_window.h"
+#include "shell/refine_panel.h"
 
 #include <QChart>
 #include <QChartView>
@@ -86,21 +87,37 @@ SimulationWindow::SimulationWindow(QWidget *parent) : QWidget(parent, Qt::Window
     chartSimulation->setMinimumHeight(240);
     tableSimulation->setMinimumHeight(240);
 
+    refinePanel = new RefinePanel(this);
+    refinePanel->onProgress = [this](int percent) { progressSimulation->setValue(percent); };
+    refinePanel->onCheck = [this](const SimulationResult &r) {
+        ShowResult(r);
+        labelSimulationStatus->setText(QStringLiteral("Проверка уточнённого варианта. ") +
+                                       labelSimulationStatus->text());
+    };
+    refinePanel->onEnd = [this] {
+        btnSimulationStop->setEnabled(false);
+        if (labelSimulationStatus->text() == QStringLiteral("Идёт уточнение…"))
+            labelSimulationStatus->clear(); // the panel says why there is no design
+    };
+
     auto *controls = new QHBoxLayout;
     controls->addWidget(new QLabel(QStringLiteral("Диоды:"), this));
     controls->addWidget(comboSimulationDiodes, 1);
     controls->addWidget(btnSimulationRun);
+    controls->addWidget(refinePanel->Button());
     controls->addWidget(btnSimulationStop);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(labelSimulationDesign);
     layout->addLayout(controls);
     layout->addWidget(progressSimulation);
     layout->addWidget(labelSimulationStatus);
+    layout->addWidget(refinePanel);
     layout->addWidget(tableSimulation, 1);
     layout->addWidget(chartSimulation, 1);
 
     connect(btnSimulationRun, &QPushButton::clicked, this, [this] { Start(); });
     connect(btnSimulationStop, &QPushButton::clicked, this, [this] { Stop(); });
+    connect(refinePanel->Button(), &QPushButton::clicked, this, [this] { Refine(); });
     connect(comboSimulationDiodes, &QComboBox::activated, this, [this](int) { Start(); });
 }
 
@@ -126,6 +143,7 @@ void SimulationWindow::Start() {
     // A run still going is stopped and waited for: ngspice halts within
     // milliseconds, and only one run can use it at a time anyway.
     worker = std::jthread();
+    refinePanel->Clear();
     ++generation;
     result.reset();
     running = true;
@@ -168,6 +186,19 @@ void SimulationWindow::Start() {
 
 void SimulationWindow::Stop() {
     worker.request_stop();
+    refinePanel->Stop();
+}
+
+void SimulationWindow::Refine() {
+    if (!design)
+        return;
+    worker = std::jthread();
+    ++generation; // a check still queued is dropped
+    running = false;
+    progressSimulation->setValue(0);
+    labelSimulationStatus->setText(QStringLiteral("Идёт уточнение…"));
+    btnSimulationStop->setEnabled(true);
+    refinePanel->Run(*design, static_cast<DiodeModel>(comboSimulationDiodes->currentIndex()));
 }
 
 void SimulationWindow::Finish(int run, const SimulationResult &r) {
@@ -190,7 +221,8 @@ void SimulationWindow::ShowResult(const SimulationResult &r) {
         QStringLiteral("Установившийся режим: %1 периодов, %2 мс. Диоды: %3.")
             .arg(r.periods)
             .arg(r.simulatedTime * 1000, 0, 'f', 1)
-            .arg(Text(r.diodeName)));
+            .arg(Text(r.diodeName)) +
+        (design ? QLatin1Char(' ') + RefineSuggestion(*design, r) : QString()));
     tableSimulation->setRowCount(static_cast<int>(r.rows.size()));
     for (int i = 0; i < static_cast<int>(r.rows.size()); ++i) {
         const Comparison &c = r.rows[static_cast<std::size_t>(i)];

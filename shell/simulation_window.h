@@ -14,6 +14,7 @@
 #include <thread>
 
 class QChartView;
+class RefinePanel;
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -46,6 +47,7 @@ protected:
 private:
     void Start();
     void Stop();
+    void Refine(); // «Уточнить»: the search in place of a check
     void Finish(int generation, const SimulationResult &r);
     void ShowResult(const SimulationResult &r);
     void ShowChart(const SimulationResult &r);
@@ -58,6 +60,7 @@ private:
     QLabel *labelSimulationStatus = nullptr;
     QTableWidget *tableSimulation = nullptr;
     QChartView *chartSimulation = nullptr;
+    RefinePanel *refinePanel = nullptr;
 
     std::optional<CircuitDesign> design;
     std::optional<SimulationResult> result;

@@ -220,6 +220,18 @@ double RefinedValue::Change() const {
     return (refined - method) / std::fabs(method) * 100;
 }
 
+bool TargetsMet(const CircuitDesign &design, const SimulationResult &check) {
+    if (check.status != SimulationStatus::Done)
+        return false;
+    if (IsStabilizer(design) && design.type == StabilizerType::StepDown &&
+        !std::get<StabilizerCalculation>(design.result).filter)
+        return false;
+    for (const Knob &k : Knobs(design))
+        if (Miss(SimulatedTarget(design, k, check, nullptr), k.low, k.high) > 0)
+            return false;
+    return true;
+}
+
 const char *RefineStatusKey(RefineStatus s) {
     switch (s) {
     case RefineStatus::Done:

@@ -60,6 +60,10 @@ RefineResult Refine(const CircuitDesign &design, DiodeModel diodes,
                     const RefineOptions &options = {}, const RefineProgress &progress = {},
                     std::stop_token stop = {});
 
+// Whether a check of the design meets the targets the search seeks (a check that
+// did not come to an end meets none): where the window suggests «Уточнить».
+bool TargetsMet(const CircuitDesign &design, const SimulationResult &check);
+
 // "done", "missed", "failed", "stopped".
 const char *RefineStatusKey(RefineStatus s);
 

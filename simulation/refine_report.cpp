@@ -4,6 +4,7 @@
 #include "report/report_line.h"
 #include "simulation/text_table.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -27,6 +28,13 @@ const char *StatusText(RefineStatus s) {
     return "не удалось";
 }
 
+// Six significant digits with a point: enough to order a winding or a capacitor by.
+std::string Value(double v) {
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+    return ec == std::errc() && std::isfinite(v) ? std::string(buf, end) : std::string("—");
+}
+
 // A NaN or an infinity has no JSON number: it is written as null.
 nlohmann::json Number(double v) {
     return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json();
@@ -48,8 +56,8 @@ std::string RefineText(const RefineResult &r) {
         for (const RefinedValue &v : r.values) {
             const double d = v.Change();
             text +=
-                "  " + PadRight(v.label, 45) + PadLeft(SignificantText(v.method), 11) +
-                PadLeft(SignificantText(v.refined), 15) +
+                "  " + PadRight(v.label, 45) + PadLeft(Value(v.method), 11) +
+                PadLeft(Value(v.refined), 15) +
                 PadLeft(std::isfinite(d) ? (d >= 0 ? "+" : "") + FormatFixed(d, 1, 0) : "—", 15) +
                 "\n";
         }

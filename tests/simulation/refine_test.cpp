@@ -267,6 +267,17 @@ TEST(Refine, RippleLowerBoundOutOfReach) {
     EXPECT_LT(s.Simulated("ripple"), 1.1 * r.simulation.Simulated("ripple"));
 }
 
+// The window's suggestion: the half-wave's own check misses the ripple, the
+// refined design's meets it; a failed check meets nothing.
+TEST(Refine, TargetsMetByTheRefinedCheck) {
+    const CircuitDesign d = CapacitiveDesign(0, kDefaults);
+    EXPECT_FALSE(TargetsMet(d, Simulate(d, DiodeModel::Method)));
+    const RefineResult r = Refine(d, DiodeModel::Method);
+    ASSERT_EQ(r.status, RefineStatus::Done);
+    EXPECT_TRUE(TargetsMet(r.design, r.simulation));
+    EXPECT_FALSE(TargetsMet(r.design, SimulationResult{}));
+}
+
 // A design that cannot be simulated at all fails with the check's reason.
 TEST(Refine, UnsimulatableDesignFails) {
     CircuitDesign d = CapacitiveDesign(2, kDefaults);
