@@ -78,4 +78,24 @@ TEST(RefineCommand, JsonCarriesTheRefinedDesign) {
     EXPECT_GE(simulation["ripple"].get<double>(), 0.027);
 }
 
+// A step-up from 3 to 60 V: its circuit rings on past the check's bound, so the
+// search has nothing to step from. The report stays on stdout, the reason goes to
+// stderr, and the exit code says the targets were not met.
+TEST(RefineCommand, ASearchThatFailsExitsWithFive) {
+    const std::vector<std::string> args = {"stabilizer", "type=step-up", "E2=3", "E1=60"};
+    const ProcessRun plain = Timbral(args);
+    std::vector<std::string> refine = args;
+    refine.push_back("--refine");
+    refine.push_back("--json");
+    const ProcessRun run = Timbral(refine);
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.code, 5);
+    const nlohmann::json object = nlohmann::json::parse(run.out);
+    const nlohmann::json &refined = object["refined"];
+    EXPECT_TRUE(refined["status"] == "failed" || refined["status"] == "missed") << refined.dump();
+    ASSERT_FALSE(refined["notes"].empty());
+    EXPECT_EQ(run.err, refined["notes"].back().get<std::string>() + "\n");
+    EXPECT_EQ(object["report"].get<std::string>(), plain.out);
+}
+
 } // namespace
