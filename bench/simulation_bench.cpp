@@ -2,7 +2,9 @@
 // The simulation check as the user waits for it: one rectifier design (limits
 // 0.5 s with the method's diodes, 2 s with silicon ones) and the stabilizers
 // (limit 2 s, the duty search included), netlist, ngspice runs to the steady
-// state, the no-load and inrush runs, and measurements.
+// state, the no-load and inrush runs, and measurements; and «Уточнить»'s whole
+// search.
+#include "simulation/refine.h"
 #include "simulation/simulate.h"
 
 #include <benchmark/benchmark.h>
@@ -58,6 +60,31 @@ BENCHMARK(StepUpCheck)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// «Уточнить»: the whole search, up to 10 checks. The half-wave rectifier needs
+// its capacitance more than doubled; the step-down stabilizer both its parts.
+void Search(benchmark::State &state, const CircuitDesign &design, DiodeModel diodes) {
+    for (auto _ : state) {
+        const RefineResult r = Refine(design, diodes);
+        if (r.status != RefineStatus::Done) {
+            state.SkipWithError(RefineStatusKey(r.status));
+            return;
+        }
+        state.counters["runs"] = r.runs;
+    }
+}
+
+void RectifierRefine(benchmark::State &state) {
+    Search(state, CapacitiveDesign(0, {220, 50, 9, 1, 0.03}),
+           static_cast<DiodeModel>(state.range(0)));
+}
+BENCHMARK(RectifierRefine)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("silicon")
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 void InvertingCheck(benchmark::State &state) {
     Check(state, StabilizerDesign(StabilizerType::Inverting, {27, 5, 10, 0.01, 1, 3, 0.1}),
           static_cast<DiodeModel>(state.range(0)));
@@ -67,6 +94,18 @@ BENCHMARK(InvertingCheck)
     ->Arg(1)
     ->ArgName("silicon")
     ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void StabilizerRefine(benchmark::State &state) {
+    Search(state, StabilizerDesign(StabilizerType::StepDown, {27, 5, 10, 0.01, 1, 3, 0.1}),
+           static_cast<DiodeModel>(state.range(0)));
+}
+BENCHMARK(StabilizerRefine)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("silicon")
+    ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

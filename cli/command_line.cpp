@@ -8,6 +8,7 @@
 #include "platform/date.h"
 #include "platform/save_file.h"
 #include "simulation/outcome_design.h"
+#include "simulation/refine_report.h"
 #include "simulation/text_table.h"
 
 #include <fcntl.h>
@@ -227,6 +228,14 @@ private:
             else
                 return "--simulate=" + std::string(value) + ": нужен method или silicon";
             break;
+        case CommandOption::Refine:
+            if (!use->value || value == DiodeModelKey(DiodeModel::Method))
+                in.refine = DiodeModel::Method;
+            else if (value == DiodeModelKey(DiodeModel::Silicon))
+                in.refine = DiodeModel::Silicon;
+            else
+                return "--refine=" + std::string(value) + ": нужен method или silicon";
+            break;
         case CommandOption::Sweep:
             return Sweep(value);
         case CommandOption::Pdf:
@@ -295,6 +304,8 @@ private:
             return std::string("--sweep выводит таблицу CSV: без --pdf");
         if (in.sweep && in.simulate)
             return std::string("--simulate проверяет один расчёт: без --sweep");
+        if (in.sweep && in.refine)
+            return std::string("--refine уточняет один расчёт: без --sweep");
         return std::nullopt;
     }
 
@@ -453,24 +464,52 @@ CommandLineResult Calculate(const Invocation &in) {
             result.err += *failure;
             return result;
         }
-    if (!in.simulate) {
+    if (!in.simulate && !in.refine) {
         result.out.push_back(in.json ? JsonReport(in.request, outcome, report) : report);
         return result;
     }
+    const std::optional<CircuitDesign> design = DesignOf(outcome);
     // The check of the design just calculated, in ngspice; its table follows the
     // report. A failed check keeps the report and says why on stderr.
-    SimulationResult simulation;
-    if (const std::optional<CircuitDesign> design = DesignOf(outcome))
-        simulation = Simulate(*design, *in.simulate);
-    else
-        simulation.message = "Этот расчёт нельзя смоделировать.";
-    simulation.diodes = *in.simulate;
-    if (simulation.status != SimulationStatus::Done) {
-        result.code = kExitSimulation;
-        result.err += simulation.message + '\n';
+    std::optional<SimulationResult> simulation;
+    if (in.simulate) {
+        simulation.emplace();
+        if (design)
+            *simulation = Simulate(*design, *in.simulate);
+        else
+            simulation->message = "Этот расчёт нельзя смоделировать.";
+        simulation->diodes = *in.simulate;
+        if (simulation->status != SimulationStatus::Done) {
+            result.code = kExitSimulation;
+            result.err += simulation->message + '\n';
+        }
     }
-    result.out.push_back(in.json ? JsonReport(in.request, outcome, report, &simulation)
-                                 : report + SimulationText(simulation));
+    // The design whose circuit meets the targets, beside the method's report.
+    std::optional<RefineResult> refined;
+    if (in.refine) {
+        refined.emplace();
+        if (design)
+            *refined = Refine(*design, *in.refine);
+        else
+            refined->notes.push_back("Этот расчёт нельзя уточнить.");
+        refined->diodes = *in.refine;
+        if (refined->status != RefineStatus::Done) {
+            result.code = kExitSimulation;
+            result.err += (refined->notes.empty() ? std::string("Уточнить не удалось.")
+                                                  : refined->notes.back()) +
+                          '\n';
+        }
+    }
+    if (in.json) {
+        nlohmann::json more = nlohmann::json::object();
+        if (refined)
+            more["refined"] = RefineJson(*refined);
+        result.out.push_back(
+            JsonReport(in.request, outcome, report, simulation ? &*simulation : nullptr, more));
+    } else {
+        result.out.push_back(report + (simulation ? SimulationText(*simulation) : "") +
+                             (refined ? RefineText(*refined) : ""));
+    }
     return result;
 }
 
@@ -621,7 +660,7 @@ std::string UsageText() {
         text += CalculationLine(c);
     text += "    параметры: --yes --full --customer=ТЕКСТ --developer=ТЕКСТ --json\n"
             "               --sweep=ИМЯ:ОТ:ДО:ТОЧЕК --log --design=ФАЙЛ --pdf=ФАЙЛ\n"
-            "               --simulate[=method|silicon]\n"
+            "               --simulate[=method|silicon] --refine[=method|silicon]\n"
             "  timbral --help | --version\n";
     return text;
 }
@@ -652,11 +691,17 @@ std::string HelpText() {
             "                     проверка расчёта моделированием в ngspice: таблица после\n"
             "                     отчёта (в --json — объект simulation); диоды метода\n"
             "                     (method, по умолчанию) или кремниевые (silicon)\n"
+            "  --refine[=method|silicon]\n"
+            "                     уточнить моделированием: напряжение вторичной обмотки и\n"
+            "                     ёмкость (у стабилизатора — ёмкость и дроссель), при которых\n"
+            "                     схема даёт E и P; таблица после отчёта (в --json — объект\n"
+            "                     refined); отчёт метода не меняется\n"
             "\n"
             "Коды выхода: 0 — готово; 1 — исходные данные отклонены; 2 — ошибка в командной\n"
             "строке; 3 — предупреждение требует --yes; 4 — вывод (или PDF) не удалось\n"
-            "записать; 5 — моделирование (--simulate) не удалось, отчёт выведен. Файл\n"
-            "расчёта, который не читается, — код 1.\n";
+            "записать; 5 — моделирование (--simulate) не удалось или уточнение\n"
+            "(--refine) не достигло целей, отчёт выведен. Файл расчёта, который не\n"
+            "читается, — код 1.\n";
     for (Calculation c : kCalculations) {
         const Request request = DefaultRequest(c);
         text += "\n" + std::string(CalculationName(c)) + " — " + std::string(CalculationTitle(c)) +

@@ -23,7 +23,8 @@ enum ExitCode : int {
     kExitUsage = 2,       // the arguments do not follow the grammar
     kExitConfirm = 3,     // a warning needs --yes: its text on stderr
     kExitWriteFailed = 4, // stdout could not be written (disk full, closed pipe)
-    kExitSimulation = 5,  // --simulate: the report on stdout, the check failed
+    kExitSimulation = 5,  // --simulate: the report on stdout, the check failed;
+                          // --refine: the refined design missed its targets
 };
 
 // The command line's options, in one table: the parser reads them from it, the
@@ -41,6 +42,7 @@ enum class CommandOption {
     Design,
     Pdf,
     Simulate,
+    Refine,
 };
 
 enum class OptionValue {
@@ -55,7 +57,7 @@ struct OptionSpec {
     OptionValue value;
 };
 
-inline constexpr std::array<OptionSpec, 12> kOptions = {{
+inline constexpr std::array<OptionSpec, 13> kOptions = {{
     {CommandOption::Help, "--help", OptionValue::None},
     {CommandOption::Version, "--version", OptionValue::None},
     {CommandOption::Yes, "--yes", OptionValue::None},
@@ -68,6 +70,7 @@ inline constexpr std::array<OptionSpec, 12> kOptions = {{
     {CommandOption::Design, "--design", OptionValue::Required},
     {CommandOption::Pdf, "--pdf", OptionValue::Required},
     {CommandOption::Simulate, "--simulate", OptionValue::Optional},
+    {CommandOption::Refine, "--refine", OptionValue::Optional},
 }};
 
 struct OptionUse {
@@ -110,6 +113,7 @@ struct Invocation {
     std::optional<SweepArguments> sweep;
     std::string pdf;                    // --pdf: the report also written to this file as PDF
     std::optional<DiodeModel> simulate; // --simulate[=method|silicon]
+    std::optional<DiodeModel> refine;   // --refine[=method|silicon]
 };
 
 struct UsageError {

@@ -12,7 +12,7 @@ using Json = nlohmann::json;
 } // namespace
 
 std::string JsonReport(const Request &request, const Outcome &outcome, std::string_view report,
-                       const SimulationResult *simulation) {
+                       const SimulationResult *simulation, const nlohmann::json &more) {
     const Calculation c = request.calculation;
     Json object = Json::object();
     object["calculation"] = std::string(CalculationName(c));
@@ -50,6 +50,8 @@ std::string JsonReport(const Request &request, const Outcome &outcome, std::stri
     object["report"] = std::string(report);
     if (simulation)
         object["simulation"] = SimulationJson(*simulation);
+    for (const auto &[key, value] : more.items())
+        object[key] = value;
     // Texts from the command line may hold any bytes: a broken one becomes U+FFFD,
     // as it would in any reader, instead of a run that ends without its JSON.
     return object.dump(4, ' ', false, Json::error_handler_t::replace) + '\n';

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/simulation_window.h"
+#include "shell/refine_panel.h"
 
 #include "platform/save_file.h"
 #include "shell/file_dialog.h"
@@ -149,10 +150,24 @@ SimulationWindow::SimulationWindow(QWidget *parent) : QWidget(parent, Qt::Window
     chartSimulation->setMinimumHeight(240);
     tableSimulation->setMinimumHeight(240);
 
+    refinePanel = new RefinePanel(this);
+    refinePanel->onProgress = [this](int percent) { progressSimulation->setValue(percent); };
+    refinePanel->onCheck = [this](const SimulationResult &r) {
+        ShowResult(r);
+        labelSimulationStatus->setText(QStringLiteral("Проверка уточнённого варианта. ") +
+                                       labelSimulationStatus->text());
+    };
+    refinePanel->onEnd = [this] {
+        btnSimulationStop->setEnabled(false);
+        if (labelSimulationStatus->text() == QStringLiteral("Идёт уточнение…"))
+            labelSimulationStatus->clear(); // the panel says why there is no design
+    };
+
     auto *controls = new QHBoxLayout;
     controls->addWidget(new QLabel(QStringLiteral("Диоды:"), this));
     controls->addWidget(comboSimulationDiodes, 1);
     controls->addWidget(btnSimulationRun);
+    controls->addWidget(refinePanel->Button());
     controls->addWidget(btnSimulationStop);
     controls->addWidget(btnSimulationExport);
     auto *layout = new QVBoxLayout(this);
@@ -162,12 +177,14 @@ SimulationWindow::SimulationWindow(QWidget *parent) : QWidget(parent, Qt::Window
     layout->addWidget(progressSimulation);
     layout->addWidget(labelSimulationStatus);
     layout->addWidget(labelSimulationVerdict);
+    layout->addWidget(refinePanel);
     layout->addWidget(tableSimulation, 1);
     layout->addWidget(labelSimulationLegend);
     layout->addWidget(chartSimulation, 1);
 
     connect(btnSimulationRun, &QPushButton::clicked, this, [this] { Start(); });
     connect(btnSimulationStop, &QPushButton::clicked, this, [this] { Stop(); });
+    connect(refinePanel->Button(), &QPushButton::clicked, this, [this] { Refine(); });
     connect(comboSimulationDiodes, &QComboBox::activated, this, [this](int) { Start(); });
     connect(checkSimulationInputRipple, &QCheckBox::clicked, this, [this] { Start(); });
     connect(btnSimulationExport, &QPushButton::clicked, this, [this] { Export(); });
@@ -200,6 +217,7 @@ void SimulationWindow::Start() {
     // A run still going is stopped and waited for: ngspice halts within
     // milliseconds, and only one run can use it at a time anyway.
     worker = std::jthread();
+    refinePanel->Clear();
     ++generation;
     result.reset();
     running = true;
@@ -245,6 +263,19 @@ void SimulationWindow::Start() {
 
 void SimulationWindow::Stop() {
     worker.request_stop();
+    refinePanel->Stop();
+}
+
+void SimulationWindow::Refine() {
+    if (!design)
+        return;
+    worker = std::jthread();
+    ++generation; // a check still queued is dropped
+    running = false;
+    progressSimulation->setValue(0);
+    labelSimulationStatus->setText(QStringLiteral("Идёт уточнение…"));
+    btnSimulationStop->setEnabled(true);
+    refinePanel->Run(*design, static_cast<DiodeModel>(comboSimulationDiodes->currentIndex()));
 }
 
 void SimulationWindow::Finish(int run, const SimulationResult &r) {
@@ -272,7 +303,12 @@ void SimulationWindow::ShowResult(const SimulationResult &r) {
         status += QStringLiteral(" Коэффициент заполнения для E1: %1.").arg(Number(r.duty));
     status += QStringLiteral(" Моделирование шло %1 с.").arg(r.wallSeconds, 0, 'f', 2);
     labelSimulationStatus->setText(status);
-    labelSimulationVerdict->setText(r.summary.empty() ? QString() : Text(r.summary) + '.');
+    // What the verdicts mean, and «Уточнить» offered when a target is missed.
+    QString verdict = r.summary.empty() ? QString() : Text(r.summary) + '.';
+    if (const QString suggestion = design ? RefineSuggestion(*design, r) : QString();
+        !suggestion.isEmpty())
+        verdict += (verdict.isEmpty() ? QString() : QStringLiteral(" ")) + suggestion;
+    labelSimulationVerdict->setText(verdict);
     tableSimulation->setRowCount(static_cast<int>(r.rows.size()));
     for (int i = 0; i < static_cast<int>(r.rows.size()); ++i) {
         const Comparison &c = r.rows[static_cast<std::size_t>(i)];

@@ -15,6 +15,7 @@
 
 class QChartView;
 class QCheckBox;
+class RefinePanel;
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -49,6 +50,7 @@ protected:
 private:
     void Start();
     void Stop();
+    void Refine(); // «Уточнить»: the search in place of a check
     void Finish(int generation, const SimulationResult &r);
     void ShowResult(const SimulationResult &r);
     void ShowChart(const SimulationResult &r);
@@ -68,6 +70,7 @@ private:
     QLabel *labelSimulationStatus = nullptr;
     QTableWidget *tableSimulation = nullptr;
     QChartView *chartSimulation = nullptr;
+    RefinePanel *refinePanel = nullptr;
 
     std::optional<CircuitDesign> design;
     std::optional<SimulationResult> result;

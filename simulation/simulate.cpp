@@ -42,8 +42,15 @@ public:
         sum_ += 0.5 * (prevV_ + v) * (t - prevT_);
         prevT_ = t;
         prevV_ = v;
-        return Steady();
+        const bool steady = Steady();
+        if (steady && steadyAt_ == 0)
+            steadyAt_ = t;
+        return steady;
     }
+
+    // The time of the point found steady, 0 before. ngspice is halted some steps
+    // later, when its poll sees it: measuring up to here makes a run repeatable.
+    double SteadyAt() const { return steadyAt_; }
 
 private:
     bool Steady() const {
@@ -60,7 +67,7 @@ private:
     double period_;
     SimulationOptions options_;
     bool started_ = false;
-    double prevT_ = 0, prevV_ = 0, sum_ = 0;
+    double prevT_ = 0, prevV_ = 0, sum_ = 0, steadyAt_ = 0;
     long index_ = 0;
     std::vector<double> means_;
 };
@@ -216,6 +223,16 @@ RunEnd RunCircuit(const Circuit &circuit, const RunPlan &plan, const SimulationO
     out.vectors = std::move(tr.vectors);
     RunEnd end;
     end.steady = tr.end == End::Enough;
+    // Up to the point found steady, whatever came after it before the halt.
+    if (end.steady && watch.SteadyAt() > 0) {
+        const std::size_t n = static_cast<std::size_t>(
+            std::upper_bound(out.t.begin(), out.t.end(), watch.SteadyAt()) - out.t.begin());
+        if (n >= 2)
+            for (auto &[name, v] : out.vectors)
+                if (v.size() > n)
+                    v.resize(n);
+        out.t = out.vectors["time"];
+    }
     return end;
 }
 
@@ -662,7 +679,18 @@ SimulationResult CheckStabilizer(const Context &x, SimulationResult result) {
                                                                     : Y0 * E1 / E2;
     const double peakLossless = ILlossless + m.dIL;
     const std::vector<double> out = s.Between(c.outPlus, c.outMinus);
-    const Ripple ripple = RippleOf(s, out, w, c.rippleFrequency);
+    Ripple ripple = RippleOf(s, out, w, c.rippleFrequency);
+    // The swing within each switching period, averaged: what the switching puts on
+    // the output. A fixed duty leaves the filter's slow ring (a regulator's loop
+    // would damp it), and over the whole window that ring would count as ripple.
+    if (const long cycles = std::lround((w.b - w.a) / c.switchPeriod); cycles > 0) {
+        double swing = 0;
+        for (long k = 0; k < cycles; ++k) {
+            const Window p{w.a + k * c.switchPeriod, w.a + (k + 1) * c.switchPeriod};
+            swing += Peak(s.t, out, p) - Trough(s.t, out, p);
+        }
+        ripple.peakToPeak = swing / cycles / std::fabs(ripple.mean);
+    }
     const bool peakToPeak = d.type != StabilizerType::StepDown;
     Rows rows;
     rows.Add("Uout", "Выходное напряжение, В", E1, ripple.mean,
@@ -671,11 +699,13 @@ SimulationResult CheckStabilizer(const Context &x, SimulationResult result) {
     rows.Add("ripple",
              peakToPeak ? "Пульсации, размах (UP / E1)" : "Коэффициент пульсаций (UP / E1)",
              in.UP / E1, peakToPeak ? ripple.peakToPeak : ripple.harmonic,
-             peakToPeak ? "Размах выходного напряжения, отнесённый к Uout: для этого типа UP "
-                          "метода — размах."
+             peakToPeak ? "Размах выходного напряжения за период переключения (среднее по "
+                          "периодам), отнесённый к Uout: для этого типа UP метода — размах."
                         : kRippleH1,
              Sense::Ripple);
-    rows.Add("ripple_pp", "Размах пульсаций, доля Uout", NaN, ripple.peakToPeak, kRipplePp,
+    rows.Add("ripple_pp", "Размах пульсаций, доля Uout", NaN, ripple.peakToPeak,
+             "Размах выходного напряжения за период переключения (среднее по периодам), "
+             "отнесённый к Uout.",
              Sense::None);
     if (peakToPeak)
         rows.Add("ripple_h1", "Первая гармоника пульсаций, доля Uout", NaN, ripple.harmonic,

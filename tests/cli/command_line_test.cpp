@@ -277,7 +277,9 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"sweep_with_json", {"inductive", "--sweep=U:1:2:3", "--json"}},
                     UsageCase{"unknown_diode_model", {"capacitive", "--simulate=fast"}},
                     UsageCase{"simulate_with_sweep",
-                              {"capacitive", "--simulate", "--sweep=E:5:10:3"}}),
+                              {"capacitive", "--simulate", "--sweep=E:5:10:3"}},
+                    UsageCase{"unknown_refine_diode_model", {"capacitive", "--refine=fast"}},
+                    UsageCase{"refine_with_sweep", {"capacitive", "--refine", "--sweep=E:5:10:3"}}),
     [](const testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.name); });
 
 TEST(CommandLine, SchemeOfTheCapacitiveReactionList) {
@@ -1044,6 +1046,8 @@ std::vector<std::string> UseOf(CommandOption option, const DesignFolder &folder)
         return {"--pdf=" + folder.Path("option.pdf")};
     case CommandOption::Simulate:
         return {"--simulate"};
+    case CommandOption::Refine:
+        return {"--refine"};
     }
     return {};
 }
@@ -1067,8 +1071,9 @@ TEST(CommandLine, EveryOptionCalculatesBeforeAndAfterTheName) {
             const std::string where = Joined(args);
             ASSERT_TRUE(run.exited) << where << ": signal " << run.signal;
             // The simulation's own verdict aside (5), the calculation is done.
-            EXPECT_TRUE(run.code == 0 || (spec.option == CommandOption::Simulate && run.code == 5))
-                << where << ": " << run.code;
+            const bool simulates =
+                spec.option == CommandOption::Simulate || spec.option == CommandOption::Refine;
+            EXPECT_TRUE(run.code == 0 || (simulates && run.code == 5)) << where << ": " << run.code;
             EXPECT_FALSE(run.out.empty()) << where;
             EXPECT_NE(run.err.find("libc.so"), std::string::npos) << "LD_DEBUG had no effect";
             EXPECT_EQ(run.err.find("libQt6"), std::string::npos) << where;
