@@ -5,6 +5,9 @@
 #include "cli/json_report.h"
 #include "cli/names.h"
 #include "design/design_request.h"
+#include "parts/bom.h"
+#include "parts/corners.h"
+#include "parts/spread.h"
 #include "platform/date.h"
 #include "simulation/outcome_design.h"
 #include "simulation/text_table.h"
@@ -203,7 +206,9 @@ private:
                 in.simulate = DiodeModel::Silicon;
             else
                 return "--simulate=" + std::string(model) + ": нужен method или silicon";
-        } else if (StartsWith(arg, "--sweep="))
+        } else if (std::optional<std::optional<std::string>> parts = PartsOption(arg))
+            return *parts;
+        else if (StartsWith(arg, "--sweep="))
             return Sweep(arg.substr(std::string_view("--sweep=").size()));
         else if (StartsWith(arg, "--design="))
             ; // read before every other argument
@@ -216,6 +221,64 @@ private:
         } else
             return "неизвестный параметр " + Quoted(arg);
         return std::nullopt;
+    }
+
+    // The parts options; none when `arg` is not one of them.
+    std::optional<std::optional<std::string>> PartsOption(std::string_view arg) {
+        Invocation &in = invocation_;
+        const auto value = [&](std::string_view name) { return arg.substr(name.size()); };
+        const auto percent = [&](std::string_view name, double &to) -> std::optional<std::string> {
+            const std::string text(value(name));
+            double v = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (ec != std::errc() || end != text.data() + text.size() || !(v >= 0 && v < 100))
+                return std::string(name) + text + ": нужен процент от 0 до 100";
+            to = v;
+            return std::nullopt;
+        };
+        const auto count = [&](std::string_view name, long long max) -> std::optional<long long> {
+            const std::optional<long long> n = Count(value(name));
+            if (!n || *n < 1 || *n > max)
+                return std::nullopt;
+            return n;
+        };
+        if (arg == "--parts") {
+            in.parts = true;
+        } else if (StartsWith(arg, "--series=")) {
+            in.parts = true;
+            in.partsSettings.series = value("--series=");
+            if (in.partsSettings.series.size() < 2 || in.partsSettings.series[0] != 'E')
+                return std::optional<std::string>(
+                    "--series=" + in.partsSettings.series +
+                    ": нужен ряд E3, E6, E12, E24, E48, E96 или E192");
+        } else if (StartsWith(arg, "--mains-tolerance=")) {
+            in.parts = true;
+            return percent("--mains-tolerance=", in.partsSettings.mainsTolerance);
+        } else if (StartsWith(arg, "--cap-tolerance=")) {
+            in.parts = true;
+            std::optional<std::string> e =
+                percent("--cap-tolerance=", in.partsSettings.capTolMinus);
+            in.partsSettings.capTolPlus = in.partsSettings.capTolMinus;
+            return e;
+        } else if (StartsWith(arg, "--montecarlo=")) {
+            in.parts = true;
+            const std::optional<long long> n = count("--montecarlo=", 100000);
+            if (!n)
+                return std::optional<std::string>(
+                    "--montecarlo=" + std::string(value("--montecarlo=")) +
+                    ": нужно число прогонов от 1 до 100000");
+            in.montecarlo = static_cast<int>(*n);
+        } else if (StartsWith(arg, "--seed=")) {
+            const std::string text(value("--seed="));
+            std::uint64_t v = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (ec != std::errc() || end != text.data() + text.size() || text.empty())
+                return std::optional<std::string>("--seed=" + text + ": нужно целое число от 0");
+            in.seed = v;
+        } else {
+            return std::nullopt;
+        }
+        return std::optional<std::string>();
     }
 
     std::optional<std::string> Sweep(std::string_view argument) {
@@ -272,6 +335,8 @@ private:
             return std::string("--sweep выводит таблицу CSV: без --pdf");
         if (in.sweep && in.simulate)
             return std::string("--simulate проверяет один расчёт: без --sweep");
+        if (in.sweep && in.parts)
+            return std::string("--parts подбирает детали одного расчёта: без --sweep");
         return std::nullopt;
     }
 
@@ -369,6 +434,47 @@ std::optional<std::string> WritePdf(const std::string &file, const std::string &
     return message;
 }
 
+// --parts: the bill of materials, the corners and the spread after the report, or
+// the object `parts` in the JSON; the design is the method's.
+void AddParts(const Invocation &in, const Outcome &outcome, CommandLineResult &result) {
+    if (!in.parts)
+        return;
+    const std::optional<CircuitDesign> design = DesignOf(outcome);
+    if (!design) {
+        result.err += "timbral: для этого расчёта детали не подбираются\n";
+        return;
+    }
+    const PartsLibrary library = LoadDefaultPartsLibrary();
+    for (const std::string &problem : library.problems)
+        result.err += "timbral: " + problem + '\n';
+    PartsSelection selection = SelectParts(*design, library, in.partsSettings);
+    const PartsCheck check = CheckCorners(*design, selection);
+    for (const Corner &c : check.corners)
+        if (c.status != SimulationStatus::Done) {
+            result.code = kExitSimulation;
+            result.err += "timbral: " + c.name + ": " + c.message + '\n';
+        }
+    std::optional<SpreadResult> spread;
+    if (in.montecarlo > 0) {
+        SpreadOptions options;
+        options.runs = in.montecarlo;
+        options.seed = in.seed;
+        spread = RunSpread(*design, selection, options);
+    }
+    const SpreadResult *s = spread ? &*spread : nullptr;
+    std::string &last = result.out.back();
+    if (!in.json) {
+        last += PartsText(selection, &check, s);
+        return;
+    }
+    // The report's JSON with `parts` added: one parse and one write.
+    nlohmann::json object = nlohmann::json::parse(last, nullptr, false);
+    if (object.is_discarded())
+        return;
+    object["parts"] = PartsJson(selection, &check, s);
+    last = object.dump(4) + '\n';
+}
+
 CommandLineResult Calculate(const Invocation &in) {
     CommandLineResult result;
     CommandLineConfirmer confirmer(in.yes, result.err);
@@ -393,6 +499,7 @@ CommandLineResult Calculate(const Invocation &in) {
         }
     if (!in.simulate) {
         result.out.push_back(in.json ? JsonReport(in.request, outcome, report) : report);
+        AddParts(in, outcome, result);
         return result;
     }
     // The check of the design just calculated, in ngspice; its table follows the
@@ -409,6 +516,7 @@ CommandLineResult Calculate(const Invocation &in) {
     }
     result.out.push_back(in.json ? JsonReport(in.request, outcome, report, &simulation)
                                  : report + SimulationText(simulation));
+    AddParts(in, outcome, result);
     return result;
 }
 
@@ -521,6 +629,8 @@ std::string UsageText() {
     text += "    параметры: --yes --full --customer=ТЕКСТ --developer=ТЕКСТ --json\n"
             "               --sweep=ИМЯ:ОТ:ДО:ТОЧЕК --log --design=ФАЙЛ --pdf=ФАЙЛ\n"
             "               --simulate[=method|silicon]\n"
+            "               --parts --series=E6 --mains-tolerance=PCT --cap-tolerance=PCT\n"
+            "               --montecarlo=N --seed=S\n"
             "  timbral --help | --version\n";
     return text;
 }
@@ -551,6 +661,15 @@ std::string HelpText() {
             "                     проверка расчёта моделированием в ngspice: таблица после\n"
             "                     отчёта (в --json — объект simulation); диоды метода\n"
             "                     (method, по умолчанию) или кремниевые (silicon)\n"
+            "  --parts            спецификация после отчёта (в --json — объект parts):\n"
+            "                     конденсаторы ряда, диоды или мост из данных о деталях,\n"
+            "                     дроссель и трансформатор на заказ; проверка\n"
+            "                     моделированием на краях допусков\n"
+            "  --series=E6        ряд ёмкостей: E3, E6 (по умолчанию), E12 ... E192\n"
+            "  --mains-tolerance=PCT  допуск сети, ±% (10)\n"
+            "  --cap-tolerance=PCT    допуск ёмкости электролитов, ±% (20)\n"
+            "  --montecarlo=N     разброс: N прогонов со случайными допусками\n"
+            "  --seed=S           затравка разброса (1): с той же затравкой — те же числа\n"
             "\n"
             "Коды выхода: 0 — готово; 1 — исходные данные отклонены; 2 — ошибка в командной\n"
             "строке; 3 — предупреждение требует --yes; 4 — вывод (или PDF) не удалось\n"

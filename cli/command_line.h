@@ -6,8 +6,10 @@
 #pragma once
 
 #include "calculation/flow.h"
+#include "parts/selection.h"
 #include "simulation/simulate.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,6 +45,12 @@ struct Invocation {
     std::optional<SweepArguments> sweep;
     std::string pdf;                    // --pdf: the report also written to this file as PDF
     std::optional<DiodeModel> simulate; // --simulate[=method|silicon]
+    // --parts (or any of its settings): the bill of materials and the corners;
+    // --montecarlo=N the spread of N runs from --seed=S.
+    bool parts = false;
+    PartsSettings partsSettings;
+    int montecarlo = 0;
+    std::uint64_t seed = 1;
 };
 
 struct UsageError {

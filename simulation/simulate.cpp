@@ -115,6 +115,20 @@ std::string Branch(const std::string &source) {
     return source + "#branch";
 }
 
+// The junction of every diode replaced by the given model, one junction each.
+void UseDiodeModel(Circuit &c, const std::string &model, const std::string &name) {
+    for (std::string &line : c.lines) {
+        if (line.starts_with(".model djunction "))
+            line = ".model djunction D(" + model + ")";
+        else if (line.starts_with("dj ")) {
+            const std::size_t m = line.rfind(" m=");
+            if (m != std::string::npos)
+                line.resize(m);
+        }
+    }
+    c.diodeName = name;
+}
+
 SimulationResult Failed(SimulationResult r, std::string message) {
     r.status = SimulationStatus::Failed;
     r.message = std::move(message);
@@ -151,6 +165,8 @@ SimulationResult Simulate(const CircuitDesign &design, DiodeModel diodes,
     } catch (const CircuitError &e) {
         return Failed(result, e.what());
     }
+    if (diodes == DiodeModel::Silicon && !options.diodeModel.empty())
+        UseDiodeModel(circuit, options.diodeModel, options.diodeName);
     result.diodeName = circuit.diodeName;
     const bool stabilizer = IsStabilizer(design);
     const int maxPeriods = options.maxPeriods > 0 ? options.maxPeriods : stabilizer ? 40 : 300;
@@ -265,6 +281,7 @@ SimulationResult Simulate(const CircuitDesign &design, DiodeModel diodes,
     simulated.push_back(Peak(t, id, w));
     simulated.push_back(Peak(t, reverse, w));
     simulated.push_back(Rms(t, isec, w));
+    result.diodeReversePeak = std::max(0.0, -Trough(t, id, w));
     if (stabilizer) {
         const std::vector<double> il = node(Branch(circuit.chokeAmmeter));
         simulated.push_back(Peak(t, isec, w));

@@ -8,6 +8,7 @@
 #include "simulation/netlist.h"
 
 #include <functional>
+#include <limits>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ struct SimulationOptions {
     double tolerance = 0.001; // steady: the mean over a period changes less than this
     int stablePeriods = 4;    // ... over so many periods
     int measurePeriods = 0;   // 0: the last 4 supply periods, or 1 input-ripple period
+    // With silicon diodes: the junction's .model parameters ("IS=… RS=… N=…") in
+    // place of the built-in part's, one junction per diode, shown as diodeName.
+    std::string diodeModel;
+    std::string diodeName;
 };
 
 // One quantity: what the calculation gives and what the simulation measures.
@@ -49,6 +54,8 @@ struct SimulationResult {
     Waveforms waves;
     double simulatedTime = 0; // s
     int periods = 0;          // whole periods simulated
+    // The measured diode's largest reverse current (its recovery), A; NaN when not run.
+    double diodeReversePeak = std::numeric_limits<double>::quiet_NaN();
 
     // The simulated value of a row by its key; NaN when there is none.
     double Simulated(const std::string &key) const;
