@@ -33,6 +33,8 @@ PACKAGES += qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
 PACKAGES += libcups2-dev qt6-translations-l10n
 # ngspice's shared library and its header, for the simulation check.
 PACKAGES += libngspice0-dev
+# nlohmann-json for the parts' JSON (header-only).
+PACKAGES += nlohmann-json3-dev
 
 .PHONY: all deps build run test clean
 

@@ -11,8 +11,17 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // "No load": a hundredth of the load current, which leaves the capacitors at their
-// peak while the run still settles within its bound.
+// peak while the run still settles within its bound. Behind a choke a tenth: that is
+// already far below the choke's critical current, so the capacitor charges towards
+// the peak, and a hundredth would take the run tens of seconds to settle.
 constexpr double kNoLoad = 0.01;
+constexpr double kNoLoadBehindChoke = 0.1;
+
+bool ChokeInput(const CircuitDesign &d) {
+    if (std::holds_alternative<InductiveResult>(d.result))
+        return true;
+    return std::holds_alternative<RectFormResult>(d.result) && RectFormInductive(d.reaction);
+}
 
 double Row(const SimulationResult &r, const char *key) {
     return r.Simulated(key);
@@ -86,7 +95,11 @@ PartsCheck CheckCorners(const CircuitDesign &design, PartsSelection &selection,
         corner("nominal", "номинал", 1, 1, 1, 1),
         corner("low", "сеть низкая, ёмкость низкая", mainsLow, emfLow, capLow, 1),
         corner("high", "сеть высокая, ёмкость высокая", mainsHigh, emfHigh, capHigh, 1),
-        corner("noload", "сеть высокая, без нагрузки", mainsHigh, emfHigh, capHigh, kNoLoad),
+        // A stabilizer's least load is its own input; a rectifier's is nearly none.
+        stabilizer ? corner("noload", "сеть высокая, наименьшая нагрузка", mainsHigh, emfHigh,
+                            capHigh, design.stabilizer.YM / design.stabilizer.Y0)
+                   : corner("noload", "сеть высокая, без нагрузки", mainsHigh, emfHigh, capHigh,
+                            ChokeInput(design) ? kNoLoadBehindChoke : kNoLoad),
     };
     const SimulationOptions options = PartsSimulationOptions(selection);
     const int total = static_cast<int>(check.corners.size());
