@@ -80,8 +80,15 @@ public:
         sum_ += 0.5 * (prevV_ + v) * (t - prevT_);
         prevT_ = t;
         prevV_ = v;
-        return Steady();
+        const bool steady = Steady();
+        if (steady && steadyAt_ == 0)
+            steadyAt_ = t;
+        return steady;
     }
+
+    // The time of the point found steady, 0 before. ngspice is halted some steps
+    // later, when the poll sees it: measuring up to here makes a run repeatable.
+    double SteadyAt() const { return steadyAt_; }
 
 private:
     bool Steady() const {
@@ -98,7 +105,7 @@ private:
     double period_;
     SimulationOptions options_;
     bool started_ = false;
-    double prevT_ = 0, prevV_ = 0, sum_ = 0;
+    double prevT_ = 0, prevV_ = 0, sum_ = 0, steadyAt_ = 0;
     long index_ = 0;
     std::vector<double> means_;
 };
@@ -264,7 +271,10 @@ SimulationResult Simulate(const CircuitDesign &design, DiodeModel diodes,
     const std::vector<double> isec = node(Branch(circuit.currentAmmeter));
 
     result.simulatedTime = t.back();
-    const long whole = static_cast<long>(std::floor(t.back() / circuit.period * (1 + 1e-9)));
+    const double end = tr.end == End::Enough && watch.SteadyAt() > 0
+                           ? std::min(t.back(), watch.SteadyAt())
+                           : t.back();
+    const long whole = static_cast<long>(std::floor(end / circuit.period * (1 + 1e-9)));
     result.periods = static_cast<int>(whole);
     if (tr.end == End::Finished)
         return Failed(result, "Установившийся режим не достигнут за " + std::to_string(maxPeriods) +
