@@ -19,6 +19,7 @@
 #include "shell/sweep/sweep_page.h"
 #include "shell/tips.h"
 #include "simulation/outcome_design.h"
+#include "shell/parts_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -466,6 +467,7 @@ void TApp::BuildRectifierPage(QWidget *page) {
 
     // Beside «Выход», which the window draws over the pages.
     btnSimulate = MakeSimulateButton(page, "btnSimulate");
+    AddPartsButton(page, "btnParts", this, [this] { return LastRectifierOutcome(); });
 }
 
 void TApp::BuildStabilizerPage(QWidget *page) {
@@ -497,6 +499,7 @@ void TApp::BuildStabilizerPage(QWidget *page) {
     btnStabilizer = MakeCalcButton(TabSheet3, "btnStabilizer", 168, 67);
 
     btnSimulateStabilizer = MakeSimulateButton(page, "btnSimulateStabilizer");
+    AddPartsButton(page, "btnPartsStabilizer", this, [this] { return LastStabilizerOutcome(); });
 }
 
 std::vector<QWidget *> TApp::TabChain() const {
