@@ -7,9 +7,7 @@
 #include "shell/dialogs.h"
 #include "simulation/outcome_design.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
+#include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
 #include <QCloseEvent>
@@ -23,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineSeries>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -36,6 +35,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -77,7 +77,7 @@ void Cell(QTableWidget *t, int row, int column, const QString &text, bool bad = 
     t->setItem(row, column, item);
 }
 
-// The histogram of `values` in 16 bins.
+// The histogram of `values` in 16 bins, drawn as steps over the values' own axis.
 QChart *Histogram(const std::vector<double> &values, const QString &title) {
     auto *chart = new QChart;
     chart->setTitle(title);
@@ -85,35 +85,39 @@ QChart *Histogram(const std::vector<double> &values, const QString &title) {
     if (values.empty())
         return chart;
     const double lo = *std::min_element(values.begin(), values.end());
-    const double hi = *std::max_element(values.begin(), values.end());
+    double hi = *std::max_element(values.begin(), values.end());
+    if (hi <= lo)
+        hi = lo + std::max(1e-9, std::fabs(lo) * 1e-3);
     constexpr int bins = 16;
-    const double width = hi > lo ? (hi - lo) / bins : 1;
+    const double width = (hi - lo) / bins;
     std::vector<int> counts(bins, 0);
     for (double v : values)
         ++counts[static_cast<std::size_t>(
             std::clamp(static_cast<int>((v - lo) / width), 0, bins - 1))];
-    auto *set = new QBarSet(title);
-    QStringList labels;
+    auto *upper = new QLineSeries;
     int most = 0;
     for (int i = 0; i < bins; ++i) {
-        *set << counts[static_cast<std::size_t>(i)];
-        most = std::max(most, counts[static_cast<std::size_t>(i)]);
-        labels << (i % 4 == 0 ? QString::number(lo + (i + 0.5) * width, 'g', 4)
-                              : QString(i, QChar(0x200B)));
+        const int n = counts[static_cast<std::size_t>(i)];
+        most = std::max(most, n);
+        upper->append(lo + i * width, n);
+        upper->append(lo + (i + 1) * width, n);
     }
-    auto *series = new QBarSeries;
-    series->setBarWidth(1);
-    series->append(set);
-    chart->addSeries(series);
-    auto *x = new QBarCategoryAxis;
-    x->append(labels);
+    auto *area = new QAreaSeries(upper);
+    chart->addSeries(area);
+    auto *x = new QValueAxis;
+    x->setRange(lo, hi);
+    x->setLabelFormat(QStringLiteral("%.4g"));
+    x->setTickCount(5);
     auto *y = new QValueAxis;
     y->setRange(0, most);
     y->setLabelFormat(QStringLiteral("%d"));
+    y->setTickType(QValueAxis::TicksDynamic);
+    y->setTickAnchor(0);
+    y->setTickInterval(std::max(1, (most + 4) / 5));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(x);
-    series->attachAxis(y);
+    area->attachAxis(x);
+    area->attachAxis(y);
     return chart;
 }
 
@@ -189,10 +193,16 @@ PartsWindow::PartsWindow(QWidget *parent) : QWidget(parent, Qt::Window) {
     labelSpread->setWordWrap(true);
     chartSpread = new QChartView(this);
     chartSpread->setObjectName(QStringLiteral("chartSpread"));
-    chartSpread->setMinimumHeight(180);
+    chartSpread->setMinimumHeight(150);
     chartSpreadRipple = new QChartView(this);
     chartSpreadRipple->setObjectName(QStringLiteral("chartSpreadRipple"));
-    chartSpreadRipple->setMinimumHeight(180);
+    chartSpreadRipple->setMinimumHeight(150);
+    // Three lines always kept: the runs, the output voltage, the ripple and yield.
+    labelSpread->setWordWrap(false);
+    labelSpread->setMinimumHeight(3 * labelSpread->fontMetrics().lineSpacing() + 4);
+    labelPartsVerdict->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    tableParts->setMinimumHeight(110);
+    tableCorners->setMinimumHeight(110);
 
     auto *settingsRow = new QHBoxLayout;
     settingsRow->addWidget(new QLabel(QStringLiteral("Ряд ёмкостей:"), this));
@@ -220,7 +230,7 @@ PartsWindow::PartsWindow(QWidget *parent) : QWidget(parent, Qt::Window) {
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(labelPartsDesign);
     layout->addLayout(settingsRow);
-    layout->addWidget(tableParts, 2);
+    layout->addWidget(tableParts, 1);
     layout->addWidget(tableCorners, 1);
     layout->addWidget(labelPartsVerdict);
     layout->addLayout(spreadRow);
@@ -453,7 +463,7 @@ void PartsWindow::ShowSpread() {
             .arg(Number(s.min), Number(s.mean), Number(s.max), Number(s.sd));
     };
     labelSpread->setText(
-        QStringLiteral("%1 из %2 прогонов%3. Uout: %4. Пульсации: %5. Выход годных: %6 %.")
+        QStringLiteral("%1 из %2 прогонов%3.\nUout, В: %4.\nПульсации: %5. Выход годных: %6 %.")
             .arg(r.done)
             .arg(r.runs)
             .arg(r.stopped ? QStringLiteral(" (остановлено)") : QString())

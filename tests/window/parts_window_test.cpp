@@ -6,11 +6,13 @@
 #include "shell/parts_window.h"
 #include "tests/window/app_fixture.h"
 
+#include <QAreaSeries>
 #include <QChartView>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineSeries>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -125,7 +127,17 @@ private slots:
         QCOMPARE(window->Spread()->runs, 6);
         QCOMPARE(window->Spread()->seed, 3u);
         QCOMPARE(window->Spread()->done, 6);
-        QVERIFY(InWindow<QChartView>("chartSpread")->chart()->series().size() == 1);
+        const QList<QAbstractSeries *> series =
+            InWindow<QChartView>("chartSpread")->chart()->series();
+        QCOMPARE(series.size(), 1);
+        // Two points a bin, the counts adding up to the runs.
+        const QList<QPointF> steps = static_cast<QAreaSeries *>(series[0])->upperSeries()->points();
+        QCOMPARE(steps.size(), 32);
+        double runs = 0;
+        for (int i = 0; i < steps.size(); i += 2)
+            runs += steps[i].y();
+        QCOMPARE(runs, 6.0);
+        QCOMPARE(steps.front().x(), window->Spread()->UoutStats.min);
         QVERIFY(
             InWindow<QLabel>("labelSpread")->text().startsWith(QStringLiteral("6 из 6 прогонов.")));
     }
