@@ -903,7 +903,7 @@ void TApp::btnSaveClick(QObject *) {
         !AskWarning(QStringLiteral("Файл «%1» уже есть. Заменить его?")
                         .arg(QDir::toNativeSeparators(target.path))))
         return;
-    SaveReport(target, text);
+    SaveReport(target, text, PartsForSavedReport(this));
     ShowNote(QStringLiteral("Сохранено: %1").arg(QFileInfo(target.path).fileName()));
 }
 

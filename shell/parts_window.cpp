@@ -10,6 +10,7 @@
 #include <QAreaSeries>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -149,6 +150,12 @@ PartsWindow::PartsWindow(QWidget *parent) : QWidget(parent, Qt::Window) {
     spinEmfTolerance = MakePercent(
         this, "spinEmfTolerance",
         settings.value(QStringLiteral("parts/emfTolerance"), defaults.emfTolerance).toDouble());
+    checkPartsInReport = new QCheckBox(QStringLiteral("+ спецификация"), this);
+    checkPartsInReport->setObjectName(QStringLiteral("checkPartsInReport"));
+    checkPartsInReport->setToolTip(
+        QStringLiteral("Спецификация — после отчёта в файле, который пишет «Сохранить…»."));
+    checkPartsInReport->setChecked(
+        settings.value(QStringLiteral("parts/inReport"), false).toBool());
     btnPartsSelect = new QPushButton(QStringLiteral("Подобрать"), this);
     btnPartsSelect->setObjectName(QStringLiteral("btnPartsSelect"));
     btnPartsSelect->setToolTip(
@@ -214,6 +221,7 @@ PartsWindow::PartsWindow(QWidget *parent) : QWidget(parent, Qt::Window) {
     settingsRow->addWidget(new QLabel(QStringLiteral("ЭДС ±"), this));
     settingsRow->addWidget(spinEmfTolerance);
     settingsRow->addStretch(1);
+    settingsRow->addWidget(checkPartsInReport);
     settingsRow->addWidget(btnPartsSelect);
     settingsRow->addWidget(btnPartsExport);
     auto *spreadRow = new QHBoxLayout;
@@ -270,6 +278,7 @@ void PartsWindow::SaveSettings() const {
     settings.setValue(QStringLiteral("parts/emfTolerance"), spinEmfTolerance->value());
     settings.setValue(QStringLiteral("parts/runs"), spinRuns->value());
     settings.setValue(QStringLiteral("parts/seed"), spinSeed->value());
+    settings.setValue(QStringLiteral("parts/inReport"), checkPartsInReport->isChecked());
 }
 
 void PartsWindow::Open(const CircuitDesign &d, const QString &title) {
@@ -475,6 +484,19 @@ QString PartsWindow::BillText() const {
     if (!selection)
         return {};
     return Text(PartsText(*selection, check ? &*check : nullptr, spread ? &*spread : nullptr));
+}
+
+bool PartsWindow::InReport() const {
+    return checkPartsInReport->isChecked();
+}
+
+QString PartsForSavedReport(const QWidget *owner) {
+    const auto *window = owner->findChild<PartsWindow *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!window || !window->InReport() || !window->Selection())
+        return {};
+    return QStringLiteral("\n ") +
+           window->findChild<QLabel *>(QStringLiteral("labelPartsDesign"))->text() +
+           QLatin1Char('\n') + window->BillText();
 }
 
 void PartsWindow::Export(const QString &path) const {

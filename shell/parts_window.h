@@ -15,6 +15,7 @@
 #include <thread>
 
 class QChartView;
+class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -42,6 +43,8 @@ public:
     PartsSettings Settings() const;
     // The block of the bill of materials for a saved report, empty before a selection.
     QString BillText() const;
+    // Whether «+ спецификация» is ticked: the bill follows a saved report.
+    bool InReport() const;
     // Writes the bill to `path`: CSV for a .csv name, else a PDF page. Throws SaveError.
     void Export(const QString &path) const;
 
@@ -63,6 +66,7 @@ private:
     void ExportClicked();
 
     QLabel *labelPartsDesign = nullptr;
+    QCheckBox *checkPartsInReport = nullptr;
     QComboBox *comboPartsSeries = nullptr;
     QDoubleSpinBox *spinMainsTolerance = nullptr;
     QDoubleSpinBox *spinCapTolerance = nullptr;
@@ -90,6 +94,10 @@ private:
     int generation = 0;
     std::jthread worker;
 };
+
+// The bill with its design's title for «Сохранить…», when the parts window of
+// `owner` has «+ спецификация» ticked and a selection; empty otherwise.
+QString PartsForSavedReport(const QWidget *owner);
 
 // «Спецификация» on a page, beside «Моделирование» and above it; a click opens the
 // window (one, owned by `owner`) for the page's last calculation.

@@ -58,9 +58,9 @@ QPageLayout ReportPdfLayout() {
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
 }
 
-void SaveReport(const ReportTarget &target, const QString &text) {
+void SaveReport(const ReportTarget &target, const QString &text, const QString &after) {
     if (target.format == ReportFormat::Text) {
-        const QByteArray bytes = PlatformLineEnds(text).toUtf8();
+        const QByteArray bytes = PlatformLineEnds(text + after).toUtf8();
         SaveFile(target.path, [&](QIODevice &file) { return file.write(bytes) == bytes.size(); });
         return;
     }
@@ -73,6 +73,11 @@ void SaveReport(const ReportTarget &target, const QString &text) {
         if (!painter.begin(&pdf))
             return false;
         DrawReport(painter, pdf, text);
+        if (!after.isEmpty()) {
+            if (!pdf.newPage())
+                return false;
+            DrawReport(painter, pdf, after);
+        }
         return painter.end();
     });
 }

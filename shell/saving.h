@@ -28,5 +28,6 @@ QPageLayout ReportPdfLayout();
 
 // Writes `text` (the memo's, any line ends) to `target`: a PDF of every page it
 // needs, or the text in UTF-8 with the platform's line ends. Written beside the
-// name and renamed; throws SaveError (save_file.h) naming the file.
-void SaveReport(const ReportTarget &target, const QString &text);
+// name and renamed; throws SaveError (save_file.h) naming the file. `after`, when
+// given, follows the report: from a page of its own in a PDF.
+void SaveReport(const ReportTarget &target, const QString &text, const QString &after = {});

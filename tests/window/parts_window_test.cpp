@@ -4,10 +4,13 @@
 #include "parts/bom.h"
 #include "platform/save_file.h"
 #include "shell/parts_window.h"
+#include "shell/saving.h"
 #include "tests/window/app_fixture.h"
+#include "tests/window/pdf_tools.h"
 
 #include <QAreaSeries>
 #include <QChartView>
+#include <QCheckBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -163,6 +166,26 @@ private slots:
             refused = true;
         }
         QVERIFY(refused);
+    }
+
+    void aSavedReportCarriesTheBillWhenTicked() {
+        OpenForBridge();
+        QVERIFY(WaitForCorners());
+        PartsWindow *window = Window();
+        QCOMPARE(PartsForSavedReport(app.get()), QString());
+        InWindow<QCheckBox>("checkPartsInReport")->click();
+        const QString bill = PartsForSavedReport(app.get());
+        QCOMPARE(bill, QStringLiteral("\n Выпрямитель с ёмкостной нагрузкой: двухполупериодная "
+                                      "однофазная мостовая\n") +
+                           window->BillText());
+        const QString pdf = home.filePath(QStringLiteral("report.pdf"));
+        SaveReport({pdf, ReportFormat::Pdf}, Memo("memoRectifier"), bill);
+        // The report's page, then the bill's own.
+        QCOMPARE(PdfPages(pdf), 2);
+        const ToolOutput text = PdfText(pdf);
+        QVERIFY2(text.text, qPrintable(text.error));
+        QVERIFY(text.text->contains(QStringLiteral("СПЕЦИФИКАЦИЯ")));
+        InWindow<QCheckBox>("checkPartsInReport")->click();
     }
 
     void settingsAreRemembered() {
