@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "calculation/flow.h"
 #include "parts/corners.h"
 #include "parts/spread.h"
+#include "simulation/outcome_design.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,28 @@ TEST(DiodeModelHook, TheCardIsTheDiodeSimulated) {
     EXPECT_NEAR(copy.Simulated("Uout"), builtIn.Simulated("Uout"), 1e-9);
     EXPECT_LT(worse.Simulated("Uout"), builtIn.Simulated("Uout") - 0.1);
     EXPECT_GE(copy.diodeReversePeak, 0);
+}
+
+// On the steep edges of the rectangular supply a slow rectifier recovers with a
+// spike of a good share of its forward peak (beyond it where the time step
+// resolves the edges); the fast part the selection takes there hardly at all.
+TEST(Recovery, TheRectangularSupplyGetsAFastPart) {
+    ConfirmAll yes;
+    const std::optional<CircuitDesign> d =
+        DesignOf(Calculate(DefaultRequest(Calculation::RectForm), yes));
+    ASSERT_TRUE(d);
+    const PartsSelection sel = SelectParts(*d, Shipped(), PartsSettings{});
+    EXPECT_TRUE(sel.fastRecovery);
+    SimulationOptions slow;
+    slow.diodeModel = "IS=7.03n RS=0.034 N=1.81 CJO=10p M=0.333 TT=4.3u"; // 1N4007
+    slow.diodeName = "1N4007";
+    const SimulationResult s = Simulate(*d, DiodeModel::Silicon, slow);
+    const SimulationResult f = Simulate(*d, DiodeModel::Silicon, PartsSimulationOptions(sel));
+    ASSERT_EQ(s.status, SimulationStatus::Done) << s.message;
+    ASSERT_EQ(f.status, SimulationStatus::Done) << f.message;
+    EXPECT_GT(s.diodeReversePeak, 0.3 * s.Simulated("Id_peak"));
+    EXPECT_LT(f.diodeReversePeak, 0.1 * f.Simulated("Id_peak"));
+    EXPECT_GT(s.diodeReversePeak, 10 * f.diodeReversePeak);
 }
 
 // The draws: a fixed seed repeats them, σ is a third of the tolerance.
