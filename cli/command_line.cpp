@@ -5,6 +5,9 @@
 #include "cli/json_report.h"
 #include "cli/names.h"
 #include "design/design_request.h"
+#include "parts/bom.h"
+#include "parts/corners.h"
+#include "parts/spread.h"
 #include "platform/date.h"
 #include "platform/save_file.h"
 #include "simulation/outcome_design.h"
@@ -236,6 +239,13 @@ private:
             else
                 return "--refine=" + std::string(value) + ": нужен method или silicon";
             break;
+        case CommandOption::Parts:
+        case CommandOption::Series:
+        case CommandOption::MainsTolerance:
+        case CommandOption::CapTolerance:
+        case CommandOption::MonteCarlo:
+        case CommandOption::Seed:
+            return PartsOption(use->option, value);
         case CommandOption::Sweep:
             return Sweep(value);
         case CommandOption::Pdf:
@@ -244,6 +254,54 @@ private:
             in.pdf = value;
             if (in.pdf.empty())
                 return std::string("--pdf=: нужно имя файла PDF");
+            break;
+        }
+        return std::nullopt;
+    }
+
+    // --parts and its settings (any of them asks for the parts).
+    std::optional<std::string> PartsOption(CommandOption option, std::string_view value) {
+        Invocation &in = invocation_;
+        const std::string text(value);
+        const auto percent = [&](std::string_view name, double &to) -> std::optional<std::string> {
+            double v = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (ec != std::errc() || end != text.data() + text.size() || !(v >= 0 && v < 100))
+                return std::string(name) + "=" + text + ": нужен процент от 0 до 100";
+            to = v;
+            return std::nullopt;
+        };
+        if (option != CommandOption::Seed) // a seed alone asks for nothing
+            in.parts = true;
+        switch (option) {
+        case CommandOption::Series:
+            in.partsSettings.series = text;
+            if (text.size() < 2 || text[0] != 'E')
+                return "--series=" + text + ": нужен ряд E3, E6, E12, E24, E48, E96 или E192";
+            break;
+        case CommandOption::MainsTolerance:
+            return percent("--mains-tolerance", in.partsSettings.mainsTolerance);
+        case CommandOption::CapTolerance: {
+            std::optional<std::string> e = percent("--cap-tolerance", in.partsSettings.capTolMinus);
+            in.partsSettings.capTolPlus = in.partsSettings.capTolMinus;
+            return e;
+        }
+        case CommandOption::MonteCarlo: {
+            const std::optional<long long> n = Count(value);
+            if (!n || *n < 1 || *n > 100000)
+                return "--montecarlo=" + text + ": нужно число прогонов от 1 до 100000";
+            in.montecarlo = static_cast<int>(*n);
+            break;
+        }
+        case CommandOption::Seed: {
+            std::uint64_t v = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (ec != std::errc() || end != text.data() + text.size() || text.empty())
+                return "--seed=" + text + ": нужно целое число от 0";
+            in.seed = v;
+            break;
+        }
+        default:
             break;
         }
         return std::nullopt;
@@ -306,6 +364,8 @@ private:
             return std::string("--simulate проверяет один расчёт: без --sweep");
         if (in.sweep && in.refine)
             return std::string("--refine уточняет один расчёт: без --sweep");
+        if (in.sweep && in.parts)
+            return std::string("--parts подбирает детали одного расчёта: без --sweep");
         return std::nullopt;
     }
 
@@ -442,6 +502,42 @@ std::optional<std::string> WritePdf(const std::string &file, const std::string &
     return message;
 }
 
+// --parts: the bill of materials, the corners and the spread of `design` (the
+// refined one when there is one, else the method's), as text after the report and
+// as the object `parts` of the JSON. Problems go to stderr; none when the
+// calculation has no design.
+struct PartsOutput {
+    std::string text;
+    nlohmann::json json;
+};
+
+std::optional<PartsOutput> PartsOf(const Invocation &in, const CircuitDesign *design,
+                                   CommandLineResult &result) {
+    if (!design) {
+        result.err += "timbral: для этого расчёта детали не подбираются\n";
+        return std::nullopt;
+    }
+    const PartsLibrary library = LoadDefaultPartsLibrary();
+    for (const std::string &problem : library.problems)
+        result.err += "timbral: " + problem + '\n';
+    PartsSelection selection = SelectParts(*design, library, in.partsSettings);
+    const PartsCheck check = CheckCorners(*design, selection);
+    for (const Corner &c : check.corners)
+        if (c.status != SimulationStatus::Done) {
+            result.code = kExitSimulation;
+            result.err += "timbral: " + c.name + ": " + c.message + '\n';
+        }
+    std::optional<SpreadResult> spread;
+    if (in.montecarlo > 0) {
+        SpreadOptions options;
+        options.runs = in.montecarlo;
+        options.seed = in.seed;
+        spread = RunSpread(*design, selection, options);
+    }
+    const SpreadResult *s = spread ? &*spread : nullptr;
+    return PartsOutput{PartsText(selection, &check, s), PartsJson(selection, &check, s)};
+}
+
 CommandLineResult Calculate(const Invocation &in) {
     CommandLineResult result;
     CommandLineConfirmer confirmer(in.yes, result.err);
@@ -464,7 +560,7 @@ CommandLineResult Calculate(const Invocation &in) {
             result.err += *failure;
             return result;
         }
-    if (!in.simulate && !in.refine) {
+    if (!in.simulate && !in.refine && !in.parts) {
         result.out.push_back(in.json ? JsonReport(in.request, outcome, report) : report);
         return result;
     }
@@ -500,15 +596,23 @@ CommandLineResult Calculate(const Invocation &in) {
                           '\n';
         }
     }
+    std::optional<PartsOutput> parts;
+    if (in.parts) {
+        const bool useRefined = refined && (refined->status == RefineStatus::Done ||
+                                            refined->status == RefineStatus::Missed);
+        parts = PartsOf(in, useRefined ? &refined->design : design ? &*design : nullptr, result);
+    }
     if (in.json) {
         nlohmann::json more = nlohmann::json::object();
         if (refined)
             more["refined"] = RefineJson(*refined);
+        if (parts)
+            more["parts"] = parts->json;
         result.out.push_back(
             JsonReport(in.request, outcome, report, simulation ? &*simulation : nullptr, more));
     } else {
         result.out.push_back(report + (simulation ? SimulationText(*simulation) : "") +
-                             (refined ? RefineText(*refined) : ""));
+                             (refined ? RefineText(*refined) : "") + (parts ? parts->text : ""));
     }
     return result;
 }
@@ -661,6 +765,8 @@ std::string UsageText() {
     text += "    параметры: --yes --full --customer=ТЕКСТ --developer=ТЕКСТ --json\n"
             "               --sweep=ИМЯ:ОТ:ДО:ТОЧЕК --log --design=ФАЙЛ --pdf=ФАЙЛ\n"
             "               --simulate[=method|silicon] --refine[=method|silicon]\n"
+            "               --parts --series=E6 --mains-tolerance=PCT --cap-tolerance=PCT\n"
+            "               --montecarlo=N --seed=S\n"
             "  timbral --help | --version\n";
     return text;
 }
@@ -696,6 +802,15 @@ std::string HelpText() {
             "                     ёмкость (у стабилизатора — ёмкость и дроссель), при которых\n"
             "                     схема даёт E и P; таблица после отчёта (в --json — объект\n"
             "                     refined); отчёт метода не меняется\n"
+            "  --parts            спецификация после отчёта (в --json — объект parts):\n"
+            "                     конденсаторы ряда, диоды или мост из данных о деталях,\n"
+            "                     дроссель и трансформатор на заказ; проверка\n"
+            "                     моделированием на краях допусков\n"
+            "  --series=E6        ряд ёмкостей: E3, E6 (по умолчанию), E12 ... E192\n"
+            "  --mains-tolerance=PCT  допуск сети, ±% (10)\n"
+            "  --cap-tolerance=PCT    допуск ёмкости электролитов, ±% (20)\n"
+            "  --montecarlo=N     разброс: N прогонов со случайными допусками\n"
+            "  --seed=S           затравка разброса (1): с той же затравкой — те же числа\n"
             "\n"
             "Коды выхода: 0 — готово; 1 — исходные данные отклонены; 2 — ошибка в командной\n"
             "строке; 3 — предупреждение требует --yes; 4 — вывод (или PDF) не удалось\n"

@@ -6,9 +6,11 @@
 #pragma once
 
 #include "calculation/flow.h"
+#include "parts/selection.h"
 #include "simulation/simulate.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,6 +45,12 @@ enum class CommandOption {
     Pdf,
     Simulate,
     Refine,
+    Parts,
+    Series,
+    MainsTolerance,
+    CapTolerance,
+    MonteCarlo,
+    Seed,
 };
 
 enum class OptionValue {
@@ -57,7 +65,7 @@ struct OptionSpec {
     OptionValue value;
 };
 
-inline constexpr std::array<OptionSpec, 13> kOptions = {{
+inline constexpr std::array<OptionSpec, 19> kOptions = {{
     {CommandOption::Help, "--help", OptionValue::None},
     {CommandOption::Version, "--version", OptionValue::None},
     {CommandOption::Yes, "--yes", OptionValue::None},
@@ -71,6 +79,12 @@ inline constexpr std::array<OptionSpec, 13> kOptions = {{
     {CommandOption::Pdf, "--pdf", OptionValue::Required},
     {CommandOption::Simulate, "--simulate", OptionValue::Optional},
     {CommandOption::Refine, "--refine", OptionValue::Optional},
+    {CommandOption::Parts, "--parts", OptionValue::None},
+    {CommandOption::Series, "--series", OptionValue::Required},
+    {CommandOption::MainsTolerance, "--mains-tolerance", OptionValue::Required},
+    {CommandOption::CapTolerance, "--cap-tolerance", OptionValue::Required},
+    {CommandOption::MonteCarlo, "--montecarlo", OptionValue::Required},
+    {CommandOption::Seed, "--seed", OptionValue::Required},
 }};
 
 struct OptionUse {
@@ -114,6 +128,12 @@ struct Invocation {
     std::string pdf;                    // --pdf: the report also written to this file as PDF
     std::optional<DiodeModel> simulate; // --simulate[=method|silicon]
     std::optional<DiodeModel> refine;   // --refine[=method|silicon]
+    // --parts (or any of its settings): the bill of materials and the corners;
+    // --montecarlo=N the spread of N runs from --seed=S.
+    bool parts = false;
+    PartsSettings partsSettings;
+    int montecarlo = 0;
+    std::uint64_t seed = 1;
 };
 
 struct UsageError {

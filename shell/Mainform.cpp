@@ -19,6 +19,7 @@
 #include "shell/sweep/sweep_page.h"
 #include "shell/tips.h"
 #include "simulation/outcome_design.h"
+#include "shell/parts_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -467,6 +468,7 @@ void TApp::BuildRectifierPage(QWidget *page) {
 
     // Beside «Выход», which the window draws over the pages.
     btnSimulate = MakeSimulateButton(page, "btnSimulate");
+    AddPartsButton(page, "btnParts", this, [this] { return LastRectifierOutcome(); });
 }
 
 void TApp::BuildStabilizerPage(QWidget *page) {
@@ -498,6 +500,7 @@ void TApp::BuildStabilizerPage(QWidget *page) {
     btnStabilizer = MakeCalcButton(TabSheet3, "btnStabilizer", 168, 67);
 
     btnSimulateStabilizer = MakeSimulateButton(page, "btnSimulateStabilizer");
+    AddPartsButton(page, "btnPartsStabilizer", this, [this] { return LastStabilizerOutcome(); });
 }
 
 std::vector<QWidget *> TApp::TabChain() const {
@@ -901,7 +904,7 @@ void TApp::btnSaveClick(QObject *) {
         !AskWarning(QStringLiteral("Файл «%1» уже есть. Заменить его?")
                         .arg(QDir::toNativeSeparators(target.path))))
         return;
-    SaveReport(target, text);
+    SaveReport(target, text, PartsForSavedReport(this));
     ShowNote(QStringLiteral("Сохранено: %1").arg(QFileInfo(target.path).fileName()));
 }
 

@@ -2,6 +2,7 @@
 #include "simulation/netlist.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -32,10 +33,46 @@ const char *const k1N5819 =
     ".model djunction D(IS=31.7u RS=0.051 N=1.373 CJO=110p M=0.35 EG=0.69 XTI=2)";
 const char *const k1N5822 = ".model djunction D(IS=15u RS=0.03 N=1.25 CJO=400p M=0.4 EG=0.69)";
 
+// The transit time a .model card's parameters give (TT=), 0 when they give none.
+double TransitTime(const std::string &parameters) {
+    std::string upper = parameters;
+    for (char &ch : upper)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (std::size_t at = upper.find("TT="); at != std::string::npos;
+         at = upper.find("TT=", at + 1)) {
+        if (at > 0 && std::isalnum(static_cast<unsigned char>(upper[at - 1])))
+            continue;
+        const std::string number = upper.substr(at + 3, upper.find_first_of(" )", at) - at - 3);
+        double v = 0;
+        const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
+        if (ec != std::errc())
+            return 0;
+        // SPICE scale suffixes as the parts data write them.
+        const std::string suffix(end, number.data() + number.size());
+        const double scale = suffix.starts_with("MEG") ? 1e6
+                             : suffix.starts_with("M") ? 1e-3
+                             : suffix.starts_with("U") ? 1e-6
+                             : suffix.starts_with("N") ? 1e-9
+                             : suffix.starts_with("P") ? 1e-12
+                             : suffix.starts_with("F") ? 1e-15
+                             : suffix.starts_with("K") ? 1e3
+                                                       : 1;
+        return v * scale;
+    }
+    return 0;
+}
+
 // The 1 A part up to 1 A of average current, then the 3 A part, in parallel
-// beyond 3 A.
-DiodeCard SiliconDiode(double averageCurrent, bool schottky) {
+// beyond 3 A; or the part the setup names, one junction a diode, its transit
+// time bounding the step as the built-in parts' do.
+DiodeCard SiliconDiode(double averageCurrent, bool schottky, const CircuitSetup &setup) {
     DiodeCard d;
+    if (!setup.diodeModel.empty()) {
+        d.model = ".model djunction D(" + setup.diodeModel + ")";
+        d.name = setup.diodeName;
+        d.transit = TransitTime(setup.diodeModel);
+        return d;
+    }
     if (averageCurrent <= 1) {
         d.model = schottky ? k1N5819 : k1N4007;
         d.name = schottky ? "1N5819" : "1N4007";
@@ -382,7 +419,7 @@ Circuit Inductive(const CircuitDesign &d, const InductiveResult &r, DiodeModel d
     ApplySetup(setup, w, f, r.U2 * std::numbers::sqrt2);
     Rectifier(n, c, t, w, f);
     DiodeCard diode = diodes == DiodeModel::Method ? DiodeCard{0.6, NearIdealModel(0), 1, "метод"}
-                                                   : SiliconDiode(r.Id, false);
+                                                   : SiliconDiode(r.Id, false, setup);
     n.DiodeModelCards(diode);
     SineRectifierTiming(c, in.F, t);
     c.maxStep = MaxStep(c.period / 400, 0, diode, setup);
@@ -407,7 +444,7 @@ Circuit Capacitive(const CircuitDesign &d, const CapacitiveResult &r, DiodeModel
     // The phase resistance r counts 0.2/Id for each diode in the path.
     DiodeCard diode = diodes == DiodeModel::Method
                           ? DiodeCard{0, NearIdealModel(0.2 / r.Id), 1, "метод"}
-                          : SiliconDiode(r.Id, false);
+                          : SiliconDiode(r.Id, false, setup);
     n.DiodeModelCards(diode);
     SineRectifierTiming(c, in.F, t);
     c.maxStep = MaxStep(c.period / 400, 0, diode, setup);
@@ -447,7 +484,7 @@ Circuit RectForm(const CircuitDesign &d, const RectFormResult &r, DiodeModel dio
     ApplySetup(setup, w, f, r.E2);
     Rectifier(n, c, t, w, f);
     DiodeCard diode = diodes == DiodeModel::Method ? DiodeCard{drop, NearIdealModel(0), 1, "метод"}
-                                                   : SiliconDiode(r.Id, false);
+                                                   : SiliconDiode(r.Id, false, setup);
     n.DiodeModelCards(diode);
     c.period = 1 / static_cast<double>(in.F);
     c.rippleFrequency = Pulses(t) * static_cast<double>(in.F);
@@ -569,7 +606,7 @@ Circuit Stabilizer(const CircuitDesign &d, const StabilizerCalculation &calc, Di
     c.currentAmmeter = "vs";
     c.chokeAmmeter = "vl";
     DiodeCard diode = diodes == DiodeModel::Method ? DiodeCard{0, NearIdealModel(0), 1, "идеальный"}
-                                                   : SiliconDiode(r.ID, true);
+                                                   : SiliconDiode(r.ID, true, setup);
     n.DiodeModelCards(diode);
     // The steady state is judged over whole periods of the input ripple when it
     // is on, else over a few dozen switching periods.

@@ -35,6 +35,10 @@ struct CircuitSetup {
     double duty = 0;         // stabilizers: the switch's duty ratio; 0: the lossless one
     double chokeStart = -1;  // stabilizers: the choke's initial current, A; < 0: lossless
     double stepScale = 1;    // the largest time step scaled (0.5: halved)
+    // With silicon diodes: a part's junction (.model parameters "IS=… RS=… N=…")
+    // in place of the built-in one, one junction a diode, shown as diodeName.
+    std::string diodeModel;
+    std::string diodeName;
 };
 
 // A voltage source of the circuit with its ammeter: the terminals of its EMF, and

@@ -288,6 +288,25 @@ const char *const kRippleH1 = "Первая гармоника выходног�
 const char *const kRipplePp = "Размах выходного напряжения (от минимума до максимума), "
                               "отнесённый к Uout.";
 
+// A silicon junction conducts backwards for a while when it is switched off
+// (its stored charge): the largest reverse current of the measured diode. Where
+// the supply's edges are fast this spike can exceed the forward peak, and a fast
+// part is chosen by it. The method's diodes store no charge: no row.
+void RecoveryRow(Rows &rows, const Circuit &c, const Sampled &s, Window w, DiodeModel diodes) {
+    if (diodes != DiodeModel::Silicon)
+        return;
+    const std::vector<double> id = s.Current(c.diodeAmmeter);
+    // Less than a thousandth of the forward peak is the solver's leakage, not a
+    // recovery: it is shown as none.
+    double reverse = std::max(0.0, -Trough(s.t, id, w));
+    if (reverse < 1e-3 * Peak(s.t, id, w))
+        reverse = 0;
+    rows.Add("Irr_peak", "Ток обратного восстановления диода, А", NaN, reverse,
+             "Наибольший обратный ток диода при запирании (обратное восстановление): по нему "
+             "выбирают быстрый диод.",
+             Sense::None);
+}
+
 void DiodeRows(Rows &rows, const Circuit &c, const Sampled &s, Window w, double Id, double Ip) {
     const std::vector<double> id = s.Current(c.diodeAmmeter);
     rows.Add("Id_avg", "Средний прямой ток диода, А", Id, Mean(s.t, id, w),
@@ -391,6 +410,15 @@ SimulationResult Ended(SimulationResult r, const RunEnd &e) {
     return r;
 }
 
+// What every run of one check shares: the step's scale and the diode's part.
+CircuitSetup SetupOf(const SimulationOptions &o) {
+    CircuitSetup setup;
+    setup.stepScale = o.stepScale;
+    setup.diodeModel = o.diodeModel;
+    setup.diodeName = o.diodeName;
+    return setup;
+}
+
 SimulationResult Failed(SimulationResult r, std::string message) {
     r.status = SimulationStatus::Failed;
     r.message = std::move(message);
@@ -436,10 +464,9 @@ bool AllFinite(const std::vector<Comparison> &rows) {
 // `mains` times the nominal.
 std::optional<double> NoLoadReverse(const Context &x, double mains, const char *purpose,
                                     double from, double to, RunEnd &end) {
-    CircuitSetup setup;
+    CircuitSetup setup = SetupOf(x.options);
     setup.noLoad = true;
     setup.mains = mains;
-    setup.stepScale = x.options.stepScale;
     const Circuit c = BuildCircuit(x.design, x.diodes, setup);
     Sampled s;
     end = RunCircuit(c, {purpose, 6, false, from, to}, x.options, x.runner, x.progress, x.stop,
@@ -455,8 +482,7 @@ std::optional<double> NoLoadReverse(const Context &x, double mains, const char *
 SimulationResult CheckRectifier(const Context &x, SimulationResult result) {
     const CircuitDesign &d = x.design;
     const SimulationOptions &o = x.options;
-    CircuitSetup setup;
-    setup.stepScale = o.stepScale;
+    CircuitSetup setup = SetupOf(o);
     Circuit c;
     try {
         c = BuildCircuit(d, x.diodes, setup);
@@ -492,6 +518,7 @@ SimulationResult CheckRectifier(const Context &x, SimulationResult result) {
     rows.Add("ripple_pp", "Размах пульсаций, доля Uout", NaN, ripple.peakToPeak, kRipplePp,
              Sense::None);
     DiodeRows(rows, c, s, w, f.Id, f.Ip);
+    RecoveryRow(rows, c, s, w, x.diodes);
     rows.Add("Ur_peak", "Обратное напряжение диода, В", f.Ur,
              Peak(s.t, s.Between(c.diodeCathode, c.diodeAnode), w),
              "Наибольшее обратное напряжение диода под нагрузкой. Метод даёт значение "
@@ -600,9 +627,8 @@ SimulationResult CheckStabilizer(const Context &x, SimulationResult result) {
     const StabilizerInput &in = d.stabilizer;
     const StabilizerCalculation &calc = std::get<StabilizerCalculation>(d.result);
     const StabilizerResult &m = calc.result;
-    CircuitSetup setup;
+    CircuitSetup setup = SetupOf(o);
     setup.inputRipple = o.inputRipple;
-    setup.stepScale = o.stepScale;
     Circuit c;
     try {
         c = BuildCircuit(d, x.diodes, setup);
@@ -723,6 +749,7 @@ SimulationResult CheckStabilizer(const Context &x, SimulationResult result) {
              "Среднее значение тока диода.", Sense::Stress);
     rows.Add("Id_peak", "Амплитуда тока диода, А", peakLossless, Peak(s.t, id, w),
              "Наибольший ток диода; расчёт — IL + ΔIL без потерь.", Sense::Stress);
+    RecoveryRow(rows, c, s, w, x.diodes);
     rows.Add("Ur_peak", "Обратное напряжение диода, В", m.UR,
              Peak(s.t, s.Between(c.diodeCathode, c.diodeAnode), w),
              "Наибольшее обратное напряжение диода в рабочем режиме.", Sense::Stress);

@@ -25,6 +25,10 @@ struct SimulationOptions {
     bool inputRipple = false;
     double stepScale = 1;   // the largest time step scaled (the step's own check halves it)
     TransientRunner runner; // the transient analysis; empty: ngspice's (RunTransient)
+    // With silicon diodes: the junction's .model parameters ("IS=… RS=… N=…") in
+    // place of the built-in part's, one junction per diode, shown as diodeName.
+    std::string diodeModel;
+    std::string diodeName;
 };
 
 // What a row's deviation means: within 5 % ok; beyond it the real stress below

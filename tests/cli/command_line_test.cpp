@@ -1048,6 +1048,18 @@ std::vector<std::string> UseOf(CommandOption option, const DesignFolder &folder)
         return {"--simulate"};
     case CommandOption::Refine:
         return {"--refine"};
+    case CommandOption::Parts:
+        return {"--parts"};
+    case CommandOption::Series:
+        return {"--series=E12"};
+    case CommandOption::MainsTolerance:
+        return {"--mains-tolerance=5"};
+    case CommandOption::CapTolerance:
+        return {"--cap-tolerance=10"};
+    case CommandOption::MonteCarlo:
+        return {"--montecarlo=2"};
+    case CommandOption::Seed:
+        return {"--seed=7"};
     }
     return {};
 }
@@ -1071,8 +1083,11 @@ TEST(CommandLine, EveryOptionCalculatesBeforeAndAfterTheName) {
             const std::string where = Joined(args);
             ASSERT_TRUE(run.exited) << where << ": signal " << run.signal;
             // The simulation's own verdict aside (5), the calculation is done.
+            // Each of the parts' options asks for the parts, checked at the corners.
             const bool simulates =
-                spec.option == CommandOption::Simulate || spec.option == CommandOption::Refine;
+                spec.option != CommandOption::Seed &&
+                (spec.option == CommandOption::Simulate || spec.option == CommandOption::Refine ||
+                 spec.option >= CommandOption::Parts);
             EXPECT_TRUE(run.code == 0 || (simulates && run.code == 5)) << where << ": " << run.code;
             EXPECT_FALSE(run.out.empty()) << where;
             EXPECT_NE(run.err.find("libc.so"), std::string::npos) << "LD_DEBUG had no effect";
