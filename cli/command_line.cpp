@@ -8,6 +8,7 @@
 #include "parts/bom.h"
 #include "parts/corners.h"
 #include "parts/spread.h"
+#include "platform/cores.h"
 #include "platform/date.h"
 #include "platform/save_file.h"
 #include "simulation/outcome_design.h"
@@ -623,15 +624,6 @@ CommandLineResult Calculate(const Invocation &in) {
 // than computing them, so both go in parallel.
 constexpr std::size_t kPointsPerPart = 512;
 constexpr unsigned kMaxParts = 16;
-
-// The processors this process may run on (taskset, cgroups), not all of the machine's.
-unsigned UsableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
 
 std::vector<std::string> SweepInParts(const Request &request, const SweepPlan &plan, bool yes) {
     const std::size_t points = plan.values.size();

@@ -2,6 +2,7 @@
 #include "parts/bom.h"
 
 #include "report/report_line.h"
+#include "simulation/simulation_json.h"
 
 #include <cmath>
 
@@ -23,19 +24,10 @@ const char *UnitOf(const std::string &key) {
     return "А";
 }
 
-std::string PadLeft(const std::string &text, std::size_t width) {
-    const std::size_t n = CharCount(text);
-    return n >= width ? text : std::string(width - n, ' ') + text;
-}
-
-nlohmann::json Number(double v) {
-    return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr);
-}
-
 nlohmann::json Object(const Figures &f) {
     nlohmann::json o = nlohmann::json::object();
     for (const auto &[k, v] : f)
-        o[k] = Number(v);
+        o[k] = JsonNumber(v);
     return o;
 }
 
@@ -156,7 +148,7 @@ nlohmann::json PartsJson(const PartsSelection &sel, const PartsCheck *check,
                             {"kind", PositionKindKey(p.kind)},
                             {"quantity", p.quantity},
                             {"part", p.part},
-                            {"value", Number(p.value)},
+                            {"value", JsonNumber(p.value)},
                             {"unit", p.unit},
                             {"ratings", Object(p.ratings)},
                             {"required", Object(p.required)},
@@ -178,14 +170,14 @@ nlohmann::json PartsJson(const PartsSelection &sel, const PartsCheck *check,
                                 {"capacitance", c.capacitance},
                                 {"load", c.load}};
             if (c.status == SimulationStatus::Done) {
-                o["Uout"] = Number(c.Uout);
-                o["ripple"] = Number(c.ripple);
+                o["Uout"] = JsonNumber(c.Uout);
+                o["ripple"] = JsonNumber(c.ripple);
                 nlohmann::json stresses = nlohmann::json::array();
                 for (const CornerStress &st : c.stresses)
                     stresses.push_back({{"ref", st.ref},
                                         {"key", st.key},
-                                        {"value", Number(st.value)},
-                                        {"rating", Number(st.rating)},
+                                        {"value", JsonNumber(st.value)},
+                                        {"rating", JsonNumber(st.rating)},
                                         {"pass", st.pass}});
                 o["stresses"] = stresses;
             } else {
@@ -204,10 +196,10 @@ nlohmann::json PartsJson(const PartsSelection &sel, const PartsCheck *check,
     }
     if (spread) {
         const auto stats = [](const SpreadStats &st) {
-            return nlohmann::json{{"min", Number(st.min)},
-                                  {"mean", Number(st.mean)},
-                                  {"max", Number(st.max)},
-                                  {"sd", Number(st.sd)}};
+            return nlohmann::json{{"min", JsonNumber(st.min)},
+                                  {"mean", JsonNumber(st.mean)},
+                                  {"max", JsonNumber(st.max)},
+                                  {"sd", JsonNumber(st.sd)}};
         };
         j["spread"] = {{"runs", spread->runs},
                        {"seed", spread->seed},

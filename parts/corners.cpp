@@ -42,6 +42,26 @@ void Stress(Corner &c, const Position &p, const char *key, const char *label, do
     c.stresses.push_back(s);
 }
 
+// Raises a position's requirements to what the check measured where that is more
+// than the estimate it was chosen by; a rating that falls short then fails it, and
+// a note says so.
+void Require(Position &p, const Figures &measured, std::vector<std::string> &notes) {
+    for (const auto &[key, value] : measured) {
+        if (!std::isfinite(value))
+            continue;
+        for (auto &[k, need] : p.required)
+            if (k == key && !(need >= value))
+                need = value;
+        const double have = FigureOf(p.ratings, key);
+        if (std::isfinite(have) && have < value * (1 - 1e-12) && p.pass) {
+            p.pass = false;
+            notes.push_back(p.ref + " " + p.part + ": " + key + " " + PartsNumber(have) +
+                            " меньше измеренного моделированием требования " +
+                            PartsNumber(value) + ".");
+        }
+    }
+}
+
 } // namespace
 
 CircuitDesign CornerDesign(const CircuitDesign &design, const PartsSelection &selection,
@@ -129,12 +149,24 @@ PartsCheck CheckCorners(const CircuitDesign &design, PartsSelection &selection,
         c.UoutTarget = Calculated(r, "Uout");
         c.rippleTarget = Calculated(r, "ripple");
         const double Icrms = Row(r, "Ic_rms");
+        // A rectifier's diode is stressed most with the capacitors charged to the
+        // crest: the check's no-load row, at this corner's mains.
+        const double Ur = std::isfinite(Row(r, "Ur_peak_noload")) ? Row(r, "Ur_peak_noload")
+                                                                   : Row(r, "Ur_peak");
         if (c.key == "nominal")
             for (Position &p : selection.positions)
                 if (p.kind == PositionKind::Capacitor)
                     for (auto &[key, value] : p.required)
                         if (key == "Ic_rms")
                             value = Icrms;
+        // The diode's requirements as the check measures them at high mains, where
+        // it has the rows: the no-load reverse voltage with the margin, the inrush.
+        if (c.key == "high")
+            for (Position &p : selection.positions)
+                if (p.kind == PositionKind::Diode || p.kind == PositionKind::Bridge)
+                    Require(p, {{"VRRM", s.voltageMargin * Row(r, "Ur_peak_noload")},
+                                {"IFSM", Row(r, "inrush_peak")}},
+                            check.notes);
         for (const Position &p : selection.positions) {
             if (p.kind == PositionKind::Capacitor) {
                 // The capacitor's highest voltage: the output's mean and its ripple;
@@ -153,7 +185,7 @@ PartsCheck CheckCorners(const CircuitDesign &design, PartsSelection &selection,
                     Stress(c, p, "Ic_rms", "Ток пульсаций конденсатора, А", Icrms, kNaN);
             } else if (p.kind == PositionKind::Diode || p.kind == PositionKind::Bridge) {
                 const bool bridge = p.kind == PositionKind::Bridge;
-                Stress(c, p, "Ur_peak", "Обратное напряжение диода, В", Row(r, "Ur_peak"),
+                Stress(c, p, "Ur_peak", "Обратное напряжение диода, В", Ur,
                        FigureOf(p.ratings, "VRRM"));
                 // A bridge is rated by its output current, which two of its diodes
                 // carry in turn.

@@ -2,6 +2,7 @@
 #include "parts/spread.h"
 
 #include "parts/corners.h"
+#include "platform/cores.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -171,14 +172,6 @@ void Finish(Worker &w, bool kill) {
 }
 
 } // namespace
-
-unsigned UsableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
 
 std::string SpreadWorkerProgram() {
     namespace fs = std::filesystem;

@@ -65,5 +65,3 @@ SpreadStats Stats(const std::vector<double> &v);
 int SpreadWorkerMain(int in, int out);
 // The worker program beside the running one, or in ../libexec/timbral from it.
 std::string SpreadWorkerProgram();
-// The processors this process may run on.
-unsigned UsableCores();

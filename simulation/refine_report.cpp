@@ -10,11 +10,6 @@
 
 namespace {
 
-std::string PadLeft(const std::string &text, std::size_t width) {
-    const std::size_t n = CharCount(text);
-    return n >= width ? text : std::string(width - n, ' ') + text;
-}
-
 const char *StatusText(RefineStatus s) {
     switch (s) {
     case RefineStatus::Done:
@@ -36,11 +31,6 @@ std::string Value(double v) {
     return ec == std::errc() && std::isfinite(v) ? std::string(buf, end) : std::string("—");
 }
 
-// A NaN or an infinity has no JSON number: it is written as null.
-nlohmann::json Number(double v) {
-    return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json();
-}
-
 } // namespace
 
 std::string RefineText(const RefineResult &r) {
@@ -56,11 +46,8 @@ std::string RefineText(const RefineResult &r) {
                 PadLeft("Изменение, %", 15) + "\n";
         for (const RefinedValue &v : r.values) {
             const double d = v.Change();
-            text +=
-                "  " + PadRight(v.label, 45) + PadLeft(Value(v.method), 11) +
-                PadLeft(Value(v.refined), 15) +
-                PadLeft(std::isfinite(d) ? (d >= 0 ? "+" : "") + FormatFixed(d, 1, 0) : "—", 15) +
-                "\n";
+            text += "  " + PadRight(v.label, 45) + PadLeft(Value(v.method), 11) +
+                    PadLeft(Value(v.refined), 15) + PadLeft(ChangeText(d), 15) + "\n";
         }
     }
     for (const std::string &note : r.notes)
@@ -78,17 +65,17 @@ nlohmann::json RefineJson(const RefineResult &r) {
     nlohmann::json values = nlohmann::json::object();
     for (const RefinedValue &v : r.values)
         values[v.key] = {{"label", v.label},
-                         {"method", Number(v.method)},
-                         {"refined", Number(v.refined)},
-                         {"change", Number(v.Change())}};
+                         {"method", JsonNumber(v.method)},
+                         {"refined", JsonNumber(v.refined)},
+                         {"change", JsonNumber(v.Change())}};
     object["values"] = values;
     nlohmann::json targets = nlohmann::json::array();
     for (const RefineTarget &t : r.targets)
         targets.push_back({{"key", t.key},
                            {"label", t.label},
-                           {"low", Number(t.low)},
-                           {"high", Number(t.high)},
-                           {"reached", Number(t.reached)},
+                           {"low", JsonNumber(t.low)},
+                           {"high", JsonNumber(t.high)},
+                           {"reached", JsonNumber(t.reached)},
                            {"met", t.Met()}});
     object["targets"] = targets;
     object["notes"] = r.notes;

@@ -5,11 +5,6 @@
 
 namespace {
 
-// A number, or null where there is none (JSON has no NaN).
-nlohmann::json Number(double v) {
-    return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr);
-}
-
 const char *StatusKey(SimulationStatus s) {
     switch (s) {
     case SimulationStatus::Done:
@@ -24,6 +19,10 @@ const char *StatusKey(SimulationStatus s) {
 
 } // namespace
 
+nlohmann::json JsonNumber(double v) {
+    return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json(nullptr);
+}
+
 nlohmann::json SimulationJson(const SimulationResult &r) {
     nlohmann::json object = nlohmann::json::object();
     object["diodes"] = DiodeModelKey(r.diodes);
@@ -36,19 +35,19 @@ nlohmann::json SimulationJson(const SimulationResult &r) {
     nlohmann::json calculated = nlohmann::json::object(), deviation = nlohmann::json::object(),
                    verdicts = nlohmann::json::object(), rows = nlohmann::json::array();
     for (const Comparison &c : r.rows) {
-        object[c.key] = Number(c.simulated);
+        object[c.key] = JsonNumber(c.simulated);
         if (c.Compared()) {
-            calculated[c.key] = Number(c.calculated);
-            deviation[c.key] = Number(c.Deviation());
+            calculated[c.key] = JsonNumber(c.calculated);
+            deviation[c.key] = JsonNumber(c.Deviation());
         }
         if (c.verdict != RowVerdict::None)
             verdicts[c.key] = VerdictKey(c.verdict);
         rows.push_back(
             {{"key", c.key},
              {"label", c.label},
-             {"calculated", Number(c.calculated)},
-             {"simulated", Number(c.simulated)},
-             {"deviation", Number(c.Deviation())},
+             {"calculated", JsonNumber(c.calculated)},
+             {"simulated", JsonNumber(c.simulated)},
+             {"deviation", JsonNumber(c.Deviation())},
              {"definition", c.definition},
              {"verdict", c.verdict == RowVerdict::None ? nlohmann::json(nullptr)
                                                        : nlohmann::json(VerdictKey(c.verdict))}});

@@ -13,3 +13,6 @@
 // "rows" with every row's key, label, values, definition and verdict;
 // "summary", "periods", "simulatedTime", "wallSeconds"; stabilizers "duty".
 nlohmann::json SimulationJson(const SimulationResult &r);
+
+// A number, or null where there is none: JSON has no NaN or infinity.
+nlohmann::json JsonNumber(double v);

@@ -8,16 +8,17 @@
 
 namespace {
 
-std::string PadLeft(const std::string &text, std::size_t width) {
-    const std::size_t n = CharCount(text);
-    return n >= width ? text : std::string(width - n, ' ') + text;
-}
-
 std::string DiodesText(const SimulationResult &r) {
     return r.diodes == DiodeModel::Method ? "диоды метода" : "диоды " + r.diodeName;
 }
 
 } // namespace
+
+std::string ChangeText(double percent) {
+    if (!std::isfinite(percent))
+        return "—";
+    return (percent >= 0 ? "+" : "") + FormatFixed(percent, 1, 0);
+}
 
 std::string SignificantText(double v) {
     char buf[32];
@@ -54,14 +55,9 @@ std::string SimulationText(const SimulationResult &r) {
             PadLeft("Моделирование", 15) + PadLeft("Отклонение, %", 15) + "  Оценка\n";
     for (const Comparison &c : r.rows) {
         const double d = c.Deviation();
-        std::string deviation = "—";
-        if (std::isfinite(d)) {
-            deviation = d >= 0 ? "+" : "";
-            deviation += FormatFixed(d, 1, 0);
-        }
         std::string line = "  " + PadRight(c.label, kLabel) +
                            PadLeft(c.Compared() ? SignificantText(c.calculated) : "—", 11) +
-                           PadLeft(SignificantText(c.simulated), 15) + PadLeft(deviation, 15);
+                           PadLeft(SignificantText(c.simulated), 15) + PadLeft(ChangeText(d), 15);
         if (c.verdict != RowVerdict::None)
             line += std::string("  ") + VerdictText(c.verdict);
         text += line + "\n";

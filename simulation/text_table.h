@@ -15,6 +15,10 @@ std::string SimulationText(const SimulationResult &r);
 // A verdict in words: "в норме", "в запас", "опасно", "не достигнуто"; "" for none.
 const char *VerdictText(RowVerdict v);
 
+// A change in per cent with its sign and one decimal ("+16.6", "-0.3"); "—" for
+// none (NaN).
+std::string ChangeText(double percent);
+
 // Four significant digits with a point ("9.019", "0.03913", "1.2e+04").
 std::string SignificantText(double v);
 
