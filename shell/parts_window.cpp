@@ -5,6 +5,7 @@
 #include "parts/bom.h"
 #include "platform/save_file.h"
 #include "shell/dialogs.h"
+#include "shell/simulation_window.h"
 #include "simulation/outcome_design.h"
 
 #include <QAreaSeries>
@@ -609,7 +610,14 @@ QPushButton *AddPartsButton(QWidget *page, const char *name, QWidget *owner,
         auto *window = owner->findChild<PartsWindow *>(QString(), Qt::FindDirectChildrenOnly);
         if (!window)
             window = new PartsWindow(owner);
-        // The method's design; a refined one goes here in its place.
+        // The method's design, or the one «Уточнить» found for it.
+        const SimulationWindow *simulation =
+            owner->findChild<SimulationWindow *>(QString(), Qt::FindDirectChildrenOnly);
+        if (const std::optional<CircuitDesign> refined =
+                simulation ? simulation->RefinedFor(*d) : std::nullopt) {
+            window->Open(*refined, title + QStringLiteral(" (уточнённый вариант)"));
+            return;
+        }
         window->Open(*d, title);
     });
     return button;

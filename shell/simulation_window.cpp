@@ -278,6 +278,21 @@ void SimulationWindow::Refine() {
     refinePanel->Run(*design, static_cast<DiodeModel>(comboSimulationDiodes->currentIndex()));
 }
 
+std::optional<CircuitDesign> SimulationWindow::RefinedFor(const CircuitDesign &method) const {
+    const std::optional<RefineResult> &r = refinePanel->LastResult();
+    if (!design || !r || (r->status != RefineStatus::Done && r->status != RefineStatus::Missed))
+        return std::nullopt;
+    // The same design is the same circuit: its netlist, line for line.
+    try {
+        if (BuildCircuit(*design, DiodeModel::Method).lines !=
+            BuildCircuit(method, DiodeModel::Method).lines)
+            return std::nullopt;
+    } catch (const CircuitError &) {
+        return std::nullopt;
+    }
+    return r->design;
+}
+
 void SimulationWindow::Finish(int run, const SimulationResult &r) {
     if (run != generation)
         return;

@@ -37,6 +37,9 @@ public:
     bool Running() const { return running; }
     // The last run's result, once it has come back.
     const std::optional<SimulationResult> &LastResult() const { return result; }
+    // The design «Уточнить» found for `method`, when the last search was of that
+    // design (the same circuit) and came to an end; none otherwise.
+    std::optional<CircuitDesign> RefinedFor(const CircuitDesign &method) const;
     // The table as tab-separated text, header first (what Ctrl+C copies).
     QString TableText() const;
 

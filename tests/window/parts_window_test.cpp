@@ -4,7 +4,9 @@
 #include "parts/bom.h"
 #include "platform/save_file.h"
 #include "shell/parts_window.h"
+#include "shell/refine_panel.h"
 #include "shell/saving.h"
+#include "shell/simulation_window.h"
 #include "tests/window/app_fixture.h"
 #include "tests/window/pdf_tools.h"
 
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineSeries>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -186,6 +189,36 @@ private slots:
         QVERIFY2(text.text, qPrintable(text.error));
         QVERIFY(text.text->contains(QStringLiteral("СПЕЦИФИКАЦИЯ")));
         InWindow<QCheckBox>("checkPartsInReport")->click();
+    }
+
+    // After «Уточнить» the parts are those of the refined design: the half-wave's
+    // capacitor, which the search more than doubles, is chosen at the refined value.
+    void theRefinedDesignIsTheOneSpecified() {
+        ShowPage("PageControl2", "tabCapacity");
+        Pick("comboSchemeC", 0);
+        Click("btnCapacity");
+        Click("btnSimulate");
+        auto *simulation = app->findChild<SimulationWindow *>();
+        QVERIFY(simulation);
+        QSignalSpy checked(simulation, &SimulationWindow::finished);
+        QVERIFY(simulation->LastResult() || checked.wait(60000));
+        simulation->findChild<QPushButton *>(QStringLiteral("btnRefine"))->click();
+        auto *panel = simulation->findChild<RefinePanel *>();
+        QSignalSpy refined(panel, &RefinePanel::finished);
+        QVERIFY(panel->LastResult() || refined.wait(120000));
+        QCOMPARE(panel->LastResult()->status, RefineStatus::Done);
+        // The refined design is no search's start: nothing is found for it.
+        QVERIFY(!simulation->RefinedFor(panel->LastResult()->design));
+        const double refinedC = DesignCapacitors(panel->LastResult()->design)[0];
+        Click("btnParts");
+        QVERIFY(WaitForCorners());
+        QVERIFY(InWindow<QLabel>("labelPartsDesign")
+                    ->text()
+                    .endsWith(QStringLiteral(" (уточнённый вариант)")));
+        const Position &c = Window()->Selection()->positions.front();
+        QCOMPARE(c.kind, PositionKind::Capacitor);
+        QVERIFY(FigureOf(c.required, "C") >= 0.999 * refinedC);
+        QVERIFY(c.value >= 0.999 * refinedC);
     }
 
     void settingsAreRemembered() {
