@@ -56,8 +56,8 @@ void Require(Position &p, const Figures &measured, std::vector<std::string> &not
         if (std::isfinite(have) && have < value * (1 - 1e-12) && p.pass) {
             p.pass = false;
             notes.push_back(p.ref + " " + p.part + ": " + key + " " + PartsNumber(have) +
-                            " меньше измеренного моделированием требования " +
-                            PartsNumber(value) + ".");
+                            " меньше измеренного моделированием требования " + PartsNumber(value) +
+                            ".");
         }
     }
 }
@@ -151,8 +151,8 @@ PartsCheck CheckCorners(const CircuitDesign &design, PartsSelection &selection,
         const double Icrms = Row(r, "Ic_rms");
         // A rectifier's diode is stressed most with the capacitors charged to the
         // crest: the check's no-load row, at this corner's mains.
-        const double Ur = std::isfinite(Row(r, "Ur_peak_noload")) ? Row(r, "Ur_peak_noload")
-                                                                   : Row(r, "Ur_peak");
+        const double Ur =
+            std::isfinite(Row(r, "Ur_peak_noload")) ? Row(r, "Ur_peak_noload") : Row(r, "Ur_peak");
         if (c.key == "nominal")
             for (Position &p : selection.positions)
                 if (p.kind == PositionKind::Capacitor)
@@ -164,8 +164,9 @@ PartsCheck CheckCorners(const CircuitDesign &design, PartsSelection &selection,
         if (c.key == "high")
             for (Position &p : selection.positions)
                 if (p.kind == PositionKind::Diode || p.kind == PositionKind::Bridge)
-                    Require(p, {{"VRRM", s.voltageMargin * Row(r, "Ur_peak_noload")},
-                                {"IFSM", Row(r, "inrush_peak")}},
+                    Require(p,
+                            {{"VRRM", s.voltageMargin * Row(r, "Ur_peak_noload")},
+                             {"IFSM", Row(r, "inrush_peak")}},
                             check.notes);
         for (const Position &p : selection.positions) {
             if (p.kind == PositionKind::Capacitor) {

@@ -10,6 +10,7 @@
 #include "shell/file_dialog.h"
 #include "shell/guard.h"
 #include "shell/help_window.h"
+#include "shell/parts_window.h"
 #include "shell/print/preview.h"
 #include "shell/print/print_job.h"
 #include "shell/print/printing.h"
@@ -19,7 +20,6 @@
 #include "shell/sweep/sweep_page.h"
 #include "shell/tips.h"
 #include "simulation/outcome_design.h"
-#include "shell/parts_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>

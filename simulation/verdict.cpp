@@ -106,8 +106,7 @@ std::string Summary(const std::vector<Comparison> &rows, bool stabilizer) {
             parts.push_back(Name(c->label) + " " + HowFar(d, "выше", "ниже") + " заданного");
     }
     for (const Comparison *c : danger)
-        parts.push_back(Name(c->label) + " " + HowFar(c->Deviation(), "выше", "ниже") +
-                        " расчёта");
+        parts.push_back(Name(c->label) + " " + HowFar(c->Deviation(), "выше", "ниже") + " расчёта");
     std::string line;
     for (std::size_t i = 0; i < parts.size() && i < 3; ++i)
         line += (i ? ". " : "") + parts[i];
