@@ -3,6 +3,7 @@
 // the page «Зависимости» of the real window computing and drawing 1000 points
 // (limit 100 ms) and 100 000 (the plot thinned, the table whole).
 #include "calculation/sweep.h"
+#include "platform/cores.h"
 #include "shell/Mainform.h"
 #include "shell/sweep/sweep_page.h"
 

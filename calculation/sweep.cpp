@@ -2,11 +2,11 @@
 #include "calculation/sweep.h"
 
 #include "calculation/plausibility.h"
+#include "platform/cores.h"
 
 #include "calculation/field_text.h"
 #include "platform/convert.h"
 
-#include <sched.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -364,14 +364,6 @@ SweepTable SweepOnCores(const Request &request, const SweepPlan &plan, bool conf
         progress(n);
     }
     return table;
-}
-
-unsigned UsableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
-    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 namespace {

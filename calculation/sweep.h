@@ -94,9 +94,6 @@ SweepTable SweepOnCores(const Request &request, const SweepPlan &plan, bool conf
                         const SweepProgress &progress = {}, unsigned threads = 0,
                         std::stop_token stop = {});
 
-// The processors this process may run on (taskset, cgroups), not all of the machine's.
-unsigned UsableCores();
-
 // The shortest text that reads back as the same double, with a point.
 std::string ShortestText(double value);
 

@@ -8,9 +8,14 @@
 #include "cli/json_report.h"
 #include "cli/names.h"
 #include "design/design_request.h"
+#include "parts/bom.h"
+#include "parts/corners.h"
+#include "parts/spread.h"
+#include "platform/cores.h"
 #include "platform/date.h"
 #include "platform/save_file.h"
 #include "simulation/outcome_design.h"
+#include "simulation/refine_report.h"
 #include "simulation/text_table.h"
 
 #include <fcntl.h>
@@ -230,6 +235,21 @@ private:
             else
                 return "--simulate=" + std::string(value) + ": нужен method или silicon";
             break;
+        case CommandOption::Refine:
+            if (!use->value || value == DiodeModelKey(DiodeModel::Method))
+                in.refine = DiodeModel::Method;
+            else if (value == DiodeModelKey(DiodeModel::Silicon))
+                in.refine = DiodeModel::Silicon;
+            else
+                return "--refine=" + std::string(value) + ": нужен method или silicon";
+            break;
+        case CommandOption::Parts:
+        case CommandOption::Series:
+        case CommandOption::MainsTolerance:
+        case CommandOption::CapTolerance:
+        case CommandOption::MonteCarlo:
+        case CommandOption::Seed:
+            return PartsOption(use->option, value);
         case CommandOption::Sweep:
             return Sweep(value);
         case CommandOption::Pdf:
@@ -238,6 +258,54 @@ private:
             in.pdf = value;
             if (in.pdf.empty())
                 return std::string("--pdf=: нужно имя файла PDF");
+            break;
+        }
+        return std::nullopt;
+    }
+
+    // --parts and its settings (any of them asks for the parts).
+    std::optional<std::string> PartsOption(CommandOption option, std::string_view value) {
+        Invocation &in = invocation_;
+        const std::string text(value);
+        const auto percent = [&](std::string_view name, double &to) -> std::optional<std::string> {
+            double v = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (ec != std::errc() || end != text.data() + text.size() || !(v >= 0 && v < 100))
+                return std::string(name) + "=" + text + ": нужен процент от 0 до 100";
+            to = v;
+            return std::nullopt;
+        };
+        if (option != CommandOption::Seed) // a seed alone asks for nothing
+            in.parts = true;
+        switch (option) {
+        case CommandOption::Series:
+            in.partsSettings.series = text;
+            if (text.size() < 2 || text[0] != 'E')
+                return "--series=" + text + ": нужен ряд E3, E6, E12, E24, E48, E96 или E192";
+            break;
+        case CommandOption::MainsTolerance:
+            return percent("--mains-tolerance", in.partsSettings.mainsTolerance);
+        case CommandOption::CapTolerance: {
+            std::optional<std::string> e = percent("--cap-tolerance", in.partsSettings.capTolMinus);
+            in.partsSettings.capTolPlus = in.partsSettings.capTolMinus;
+            return e;
+        }
+        case CommandOption::MonteCarlo: {
+            const std::optional<long long> n = Count(value);
+            if (!n || *n < 1 || *n > 100000)
+                return "--montecarlo=" + text + ": нужно число прогонов от 1 до 100000";
+            in.montecarlo = static_cast<int>(*n);
+            break;
+        }
+        case CommandOption::Seed: {
+            std::uint64_t v = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (ec != std::errc() || end != text.data() + text.size() || text.empty())
+                return "--seed=" + text + ": нужно целое число от 0";
+            in.seed = v;
+            break;
+        }
+        default:
             break;
         }
         return std::nullopt;
@@ -298,6 +366,10 @@ private:
             return std::string("--sweep выводит таблицу CSV: без --pdf");
         if (in.sweep && in.simulate)
             return std::string("--simulate проверяет один расчёт: без --sweep");
+        if (in.sweep && in.refine)
+            return std::string("--refine уточняет один расчёт: без --sweep");
+        if (in.sweep && in.parts)
+            return std::string("--parts подбирает детали одного расчёта: без --sweep");
         return std::nullopt;
     }
 
@@ -434,6 +506,42 @@ std::optional<std::string> WritePdf(const std::string &file, const std::string &
     return message;
 }
 
+// --parts: the bill of materials, the corners and the spread of `design` (the
+// refined one when there is one, else the method's), as text after the report and
+// as the object `parts` of the JSON. Problems go to stderr; none when the
+// calculation has no design.
+struct PartsOutput {
+    std::string text;
+    nlohmann::json json;
+};
+
+std::optional<PartsOutput> PartsOf(const Invocation &in, const CircuitDesign *design,
+                                   CommandLineResult &result) {
+    if (!design) {
+        result.err += "timbral: для этого расчёта детали не подбираются\n";
+        return std::nullopt;
+    }
+    const PartsLibrary library = LoadDefaultPartsLibrary();
+    for (const std::string &problem : library.problems)
+        result.err += "timbral: " + problem + '\n';
+    PartsSelection selection = SelectParts(*design, library, in.partsSettings);
+    const PartsCheck check = CheckCorners(*design, selection);
+    for (const Corner &c : check.corners)
+        if (c.status != SimulationStatus::Done) {
+            result.code = kExitSimulation;
+            result.err += "timbral: " + c.name + ": " + c.message + '\n';
+        }
+    std::optional<SpreadResult> spread;
+    if (in.montecarlo > 0) {
+        SpreadOptions options;
+        options.runs = in.montecarlo;
+        options.seed = in.seed;
+        spread = RunSpread(*design, selection, options);
+    }
+    const SpreadResult *s = spread ? &*spread : nullptr;
+    return PartsOutput{PartsText(selection, &check, s), PartsJson(selection, &check, s)};
+}
+
 CommandLineResult Calculate(const Invocation &in) {
     CommandLineResult result;
     CommandLineConfirmer confirmer(in.yes, result.err);
@@ -458,24 +566,60 @@ CommandLineResult Calculate(const Invocation &in) {
             result.err += *failure;
             return result;
         }
-    if (!in.simulate) {
+    if (!in.simulate && !in.refine && !in.parts) {
         result.out.push_back(in.json ? JsonReport(in.request, outcome, report) : report);
         return result;
     }
+    const std::optional<CircuitDesign> design = DesignOf(outcome);
     // The check of the design just calculated, in ngspice; its table follows the
     // report. A failed check keeps the report and says why on stderr.
-    SimulationResult simulation;
-    if (const std::optional<CircuitDesign> design = DesignOf(outcome))
-        simulation = Simulate(*design, *in.simulate);
-    else
-        simulation.message = "Этот расчёт нельзя смоделировать.";
-    simulation.diodes = *in.simulate;
-    if (simulation.status != SimulationStatus::Done) {
-        result.code = kExitSimulation;
-        result.err += simulation.message + '\n';
+    std::optional<SimulationResult> simulation;
+    if (in.simulate) {
+        simulation.emplace();
+        if (design)
+            *simulation = Simulate(*design, *in.simulate);
+        else
+            simulation->message = "Этот расчёт нельзя смоделировать.";
+        simulation->diodes = *in.simulate;
+        if (simulation->status != SimulationStatus::Done) {
+            result.code = kExitSimulation;
+            result.err += simulation->message + '\n';
+        }
     }
-    result.out.push_back(in.json ? JsonReport(in.request, outcome, report, &simulation)
-                                 : report + SimulationText(simulation));
+    // The design whose circuit meets the targets, beside the method's report.
+    std::optional<RefineResult> refined;
+    if (in.refine) {
+        refined.emplace();
+        if (design)
+            *refined = Refine(*design, *in.refine);
+        else
+            refined->notes.push_back("Этот расчёт нельзя уточнить.");
+        refined->diodes = *in.refine;
+        if (refined->status != RefineStatus::Done) {
+            result.code = kExitSimulation;
+            result.err += (refined->notes.empty() ? std::string("Уточнить не удалось.")
+                                                  : refined->notes.back()) +
+                          '\n';
+        }
+    }
+    std::optional<PartsOutput> parts;
+    if (in.parts) {
+        const bool useRefined = refined && (refined->status == RefineStatus::Done ||
+                                            refined->status == RefineStatus::Missed);
+        parts = PartsOf(in, useRefined ? &refined->design : design ? &*design : nullptr, result);
+    }
+    if (in.json) {
+        nlohmann::json more = nlohmann::json::object();
+        if (refined)
+            more["refined"] = RefineJson(*refined);
+        if (parts)
+            more["parts"] = parts->json;
+        result.out.push_back(
+            JsonReport(in.request, outcome, report, simulation ? &*simulation : nullptr, more));
+    } else {
+        result.out.push_back(report + (simulation ? SimulationText(*simulation) : "") +
+                             (refined ? RefineText(*refined) : "") + (parts ? parts->text : ""));
+    }
     return result;
 }
 
@@ -579,7 +723,9 @@ std::string UsageText() {
         text += CalculationLine(c);
     text += "    параметры: --yes --full --customer=ТЕКСТ --developer=ТЕКСТ --json\n"
             "               --sweep=ИМЯ:ОТ:ДО:ТОЧЕК --log --design=ФАЙЛ --pdf=ФАЙЛ\n"
-            "               --simulate[=method|silicon]\n"
+            "               --simulate[=method|silicon] --refine[=method|silicon]\n"
+            "               --parts --series=E6 --mains-tolerance=PCT --cap-tolerance=PCT\n"
+            "               --montecarlo=N --seed=S\n"
             "  timbral --help | --version\n";
     return text;
 }
@@ -610,11 +756,26 @@ std::string HelpText() {
             "                     проверка расчёта моделированием в ngspice: таблица после\n"
             "                     отчёта (в --json — объект simulation); диоды метода\n"
             "                     (method, по умолчанию) или кремниевые (silicon)\n"
+            "  --refine[=method|silicon]\n"
+            "                     уточнить моделированием: напряжение вторичной обмотки и\n"
+            "                     ёмкость (у стабилизатора — ёмкость и дроссель), при которых\n"
+            "                     схема даёт E и P; таблица после отчёта (в --json — объект\n"
+            "                     refined); отчёт метода не меняется\n"
+            "  --parts            спецификация после отчёта (в --json — объект parts):\n"
+            "                     конденсаторы ряда, диоды или мост из данных о деталях,\n"
+            "                     дроссель и трансформатор на заказ; проверка\n"
+            "                     моделированием на краях допусков\n"
+            "  --series=E6        ряд ёмкостей: E3, E6 (по умолчанию), E12 ... E192\n"
+            "  --mains-tolerance=PCT  допуск сети, ±% (10)\n"
+            "  --cap-tolerance=PCT    допуск ёмкости электролитов, ±% (20)\n"
+            "  --montecarlo=N     разброс: N прогонов со случайными допусками\n"
+            "  --seed=S           затравка разброса (1): с той же затравкой — те же числа\n"
             "\n"
             "Коды выхода: 0 — готово; 1 — исходные данные отклонены; 2 — ошибка в командной\n"
             "строке; 3 — предупреждение требует --yes; 4 — вывод (или PDF) не удалось\n"
-            "записать; 5 — моделирование (--simulate) не удалось, отчёт выведен. Файл\n"
-            "расчёта, который не читается, — код 1.\n";
+            "записать; 5 — моделирование (--simulate) не удалось или уточнение\n"
+            "(--refine) не достигло целей, отчёт выведен. Файл расчёта, который не\n"
+            "читается, — код 1.\n";
     for (Calculation c : kCalculations) {
         const Request request = DefaultRequest(c);
         text += "\n" + std::string(CalculationName(c)) + " — " + std::string(CalculationTitle(c)) +

@@ -6,9 +6,11 @@
 #pragma once
 
 #include "calculation/flow.h"
+#include "parts/selection.h"
 #include "simulation/simulate.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,7 +25,8 @@ enum ExitCode : int {
     kExitUsage = 2,       // the arguments do not follow the grammar
     kExitConfirm = 3,     // a warning needs --yes: its text on stderr
     kExitWriteFailed = 4, // stdout could not be written (disk full, closed pipe)
-    kExitSimulation = 5,  // --simulate: the report on stdout, the check failed
+    kExitSimulation = 5,  // --simulate: the report on stdout, the check failed;
+                          // --refine: the refined design missed its targets
 };
 
 // The command line's options, in one table: the parser reads them from it, the
@@ -41,6 +44,13 @@ enum class CommandOption {
     Design,
     Pdf,
     Simulate,
+    Refine,
+    Parts,
+    Series,
+    MainsTolerance,
+    CapTolerance,
+    MonteCarlo,
+    Seed,
 };
 
 enum class OptionValue {
@@ -55,7 +65,7 @@ struct OptionSpec {
     OptionValue value;
 };
 
-inline constexpr std::array<OptionSpec, 12> kOptions = {{
+inline constexpr std::array<OptionSpec, 19> kOptions = {{
     {CommandOption::Help, "--help", OptionValue::None},
     {CommandOption::Version, "--version", OptionValue::None},
     {CommandOption::Yes, "--yes", OptionValue::None},
@@ -68,6 +78,13 @@ inline constexpr std::array<OptionSpec, 12> kOptions = {{
     {CommandOption::Design, "--design", OptionValue::Required},
     {CommandOption::Pdf, "--pdf", OptionValue::Required},
     {CommandOption::Simulate, "--simulate", OptionValue::Optional},
+    {CommandOption::Refine, "--refine", OptionValue::Optional},
+    {CommandOption::Parts, "--parts", OptionValue::None},
+    {CommandOption::Series, "--series", OptionValue::Required},
+    {CommandOption::MainsTolerance, "--mains-tolerance", OptionValue::Required},
+    {CommandOption::CapTolerance, "--cap-tolerance", OptionValue::Required},
+    {CommandOption::MonteCarlo, "--montecarlo", OptionValue::Required},
+    {CommandOption::Seed, "--seed", OptionValue::Required},
 }};
 
 struct OptionUse {
@@ -110,6 +127,13 @@ struct Invocation {
     std::optional<SweepArguments> sweep;
     std::string pdf;                    // --pdf: the report also written to this file as PDF
     std::optional<DiodeModel> simulate; // --simulate[=method|silicon]
+    std::optional<DiodeModel> refine;   // --refine[=method|silicon]
+    // --parts (or any of its settings): the bill of materials and the corners;
+    // --montecarlo=N the spread of N runs from --seed=S.
+    bool parts = false;
+    PartsSettings partsSettings;
+    int montecarlo = 0;
+    std::uint64_t seed = 1;
 };
 
 struct UsageError {

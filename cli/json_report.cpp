@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/json_report.h"
 #include "cli/names.h"
+#include "simulation/simulation_json.h"
 
 #include "calculation/plausibility.h"
 
@@ -10,39 +11,10 @@ namespace {
 
 using Json = nlohmann::json;
 
-// "diodes", "diodeName", "status"; each measured quantity by its key (Uout,
-// ripple, Id_peak ...) as a number, and the same keys under "calculated" and
-// "deviation" (per cent); "message" when the check did not come to an end.
-Json SimulationObject(const SimulationResult &r) {
-    Json object = Json::object();
-    object["diodes"] = std::string(DiodeModelKey(r.diodes));
-    object["diodeName"] = r.diodeName;
-    const char *status = r.status == SimulationStatus::Done      ? "done"
-                         : r.status == SimulationStatus::Stopped ? "stopped"
-                                                                 : "failed";
-    object["status"] = status;
-    if (r.status != SimulationStatus::Done) {
-        object["message"] = r.message;
-        return object;
-    }
-    Json calculated = Json::object();
-    Json deviation = Json::object();
-    for (const Comparison &c : r.rows) {
-        object[c.key] = c.simulated;
-        calculated[c.key] = c.calculated;
-        deviation[c.key] = c.Deviation();
-    }
-    object["calculated"] = calculated;
-    object["deviation"] = deviation;
-    object["periods"] = r.periods;
-    object["simulatedTime"] = r.simulatedTime;
-    return object;
-}
-
 } // namespace
 
 std::string JsonReport(const Request &request, const Outcome &outcome, std::string_view report,
-                       const SimulationResult *simulation) {
+                       const SimulationResult *simulation, const nlohmann::json &more) {
     const Calculation c = request.calculation;
     Json object = Json::object();
     object["calculation"] = std::string(CalculationName(c));
@@ -81,7 +53,9 @@ std::string JsonReport(const Request &request, const Outcome &outcome, std::stri
     object["warnings"] = warnings;
     object["report"] = std::string(report);
     if (simulation)
-        object["simulation"] = SimulationObject(*simulation);
+        object["simulation"] = SimulationJson(*simulation);
+    for (const auto &[key, value] : more.items())
+        object[key] = value;
     // Texts from the command line may hold any bytes: a broken one becomes U+FFFD,
     // as it would in any reader, instead of a run that ends without its JSON.
     return object.dump(4, ' ', false, Json::error_handler_t::replace) + '\n';

@@ -42,6 +42,12 @@ std::string PadRight(std::string_view utf8, std::size_t width) {
     return out;
 }
 
+std::string PadLeft(std::string_view utf8, std::size_t width) {
+    const std::size_t n = CharCount(utf8);
+    std::string out = n >= width ? std::string() : std::string(width - n, ' ');
+    return out.append(utf8);
+}
+
 std::string FormatFixed(double value, int decimals, int width) {
     // Room for the 309 integer digits of the largest double, sign, point and decimals.
     std::array<char, 400> buffer;

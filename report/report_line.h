@@ -17,6 +17,9 @@ std::size_t CharCount(std::string_view utf8);
 // Pads UTF-8 text on the right with blanks to `width` characters ("%-*s").
 std::string PadRight(std::string_view utf8, std::size_t width);
 
+// Pads UTF-8 text on the left with blanks to `width` characters ("%*s").
+std::string PadLeft(std::string_view utf8, std::size_t width);
+
 // A fixed-point number with `decimals` decimals and a point, right-aligned in at
 // least `width` characters ("%*.*f"); a wider number widens the field.
 std::string FormatFixed(double value, int decimals, int width);

@@ -11,6 +11,7 @@
 #include "shell/guard.h"
 #include "shell/help_window.h"
 #include "shell/page_parts.h"
+#include "shell/parts_window.h"
 #include "shell/print/preview.h"
 #include "shell/print/print_job.h"
 #include "shell/print/printing.h"
@@ -212,6 +213,10 @@ void TApp::BuildWindow() {
     Wire(btnPreview, &QToolButton::clicked, &TApp::btnPreviewClick);
     Wire(btnSaveDesign, &QToolButton::clicked, &TApp::btnSaveDesignClick);
     Wire(btnOpenDesign, &QToolButton::clicked, &TApp::btnOpenDesignClick);
+    // «Спецификация» beside «Моделирование» on each calculation page.
+    AddPartsButton(TabSheet1, "btnParts", 165, this, [this] { return LastRectifierOutcome(); });
+    AddPartsButton(TabSheet2, "btnPartsStabilizer", 215, this,
+                   [this] { return LastStabilizerOutcome(); });
     Wire(TabSheet1->SimulateButton(), &QPushButton::clicked, &TApp::btnSimulateClick);
     Wire(TabSheet2->SimulateButton(), &QPushButton::clicked, &TApp::btnSimulateStabilizerClick);
     WireComfort();
@@ -580,7 +585,7 @@ void TApp::btnSaveClick(QObject *) {
     if (sweep)
         SavePrintSource(target.path, FrontSource());
     else
-        SaveReport(target, text);
+        SaveReport(target, text, PartsForSavedReport(this));
     ShowNote(Noted(QStringLiteral("Сохранено: %1").arg(QFileInfo(target.path).fileName())));
 }
 

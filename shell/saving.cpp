@@ -60,7 +60,7 @@ QPageLayout ReportPdfLayout() {
     return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
 }
 
-QByteArray ReportPdf(const QString &text) {
+QByteArray ReportPdf(const QString &text, const QString &after) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -72,18 +72,24 @@ QByteArray ReportPdf(const QString &text) {
         if (!painter.begin(&pdf))
             return {};
         DrawReport(painter, pdf, text);
+        if (!after.isEmpty()) {
+            if (!pdf.newPage())
+                return {};
+            DrawReport(painter, pdf, after);
+        }
         if (!painter.end())
             return {};
     }
     return buffer.data();
 }
 
-void SaveReport(const ReportTarget &target, const QString &text) {
+void SaveReport(const ReportTarget &target, const QString &text, const QString &after) {
     const std::string path = QFile::encodeName(target.path).toStdString();
     // A place that cannot take the file is said before anything is drawn.
     SaveTarget(path);
-    const QByteArray bytes =
-        target.format == ReportFormat::Text ? PlatformLineEnds(text).toUtf8() : ReportPdf(text);
+    const QByteArray bytes = target.format == ReportFormat::Text
+                                 ? PlatformLineEnds(text + after).toUtf8()
+                                 : ReportPdf(text, after);
     if (target.format == ReportFormat::Pdf && bytes.isEmpty())
         throw SaveError("Не удалось сохранить файл «" + path + "»: PDF не составлен.");
     SaveFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));

@@ -27,13 +27,15 @@ ReportTarget ReportTargetFor(const QString &chosen, int filter);
 // printout's margins (PrintRectangle) are the page's.
 QPageLayout ReportPdfLayout();
 
-// The PDF of `text` as «Сохранить…» writes it; empty when it cannot be drawn.
-QByteArray ReportPdf(const QString &text);
+// The PDF of `text` as «Сохранить…» writes it, and `after` from a page of its own
+// when given; empty when it cannot be drawn.
+QByteArray ReportPdf(const QString &text, const QString &after = {});
 
 // Writes `text` (the memo's, any line ends) to `target`: a PDF of every page it
 // needs, or the text in UTF-8 with the platform's line ends. Written beside the
-// name and renamed; throws SaveError (save_file.h) naming the file.
-void SaveReport(const ReportTarget &target, const QString &text);
+// name and renamed; throws SaveError (save_file.h) naming the file. `after`, when
+// given, follows the report: from a page of its own in a PDF.
+void SaveReport(const ReportTarget &target, const QString &text, const QString &after = {});
 
 // «Сохранить…» on a page that saves what it prints: PDF only, so a chosen name
 // without the suffix .pdf gets it.

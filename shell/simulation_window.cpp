@@ -1,5 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/simulation_window.h"
+#include "shell/refine_panel.h"
+
+#include "platform/save_file.h"
+#include "shell/file_dialog.h"
+#include "simulation/text_table.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
 
 #include <QChart>
 #include <QChartView>
@@ -31,8 +43,23 @@ QString Number(double v) {
     return QString::number(v, 'g', 4);
 }
 
-// A deviation beyond this share of the calculated value is highlighted.
-constexpr double kHighlightPercent = 5;
+// The verdicts that want the user's eye: the real stress above the method's,
+// and a target missed.
+const QColor kDanger(255, 214, 214);
+const QColor kMissed(255, 236, 179);
+
+constexpr int kColumns = 5;
+
+// 1, 2 or 5 times a power of ten, the nearest at or above `rough`.
+double RoundStep(double rough) {
+    if (!(rough > 0))
+        return 1;
+    const double decade = std::pow(10.0, std::floor(std::log10(rough)));
+    for (double m : {1.0, 2.0, 5.0})
+        if (m * decade >= rough * (1 - 1e-9))
+            return m * decade;
+    return 10 * decade;
+}
 
 } // namespace
 
@@ -65,43 +92,102 @@ SimulationWindow::SimulationWindow(QWidget *parent) : QWidget(parent, Qt::Window
     progressSimulation->setRange(0, 100);
     progressSimulation->setValue(0);
 
+    labelSimulationVerdict = new QLabel(this);
+    labelSimulationVerdict->setObjectName(QStringLiteral("labelSimulationVerdict"));
+    labelSimulationVerdict->setWordWrap(true);
+    QFont bold = labelSimulationVerdict->font();
+    bold.setBold(true);
+    labelSimulationVerdict->setFont(bold);
+
+    checkSimulationInputRipple =
+        new QCheckBox(QStringLiteral("С пульсациями на входе (A·E2, 100 Гц)"), this);
+    checkSimulationInputRipple->setObjectName(QStringLiteral("checkSimulationInputRipple"));
+    checkSimulationInputRipple->setToolTip(
+        QStringLiteral("Без пульсаций стабилизатор моделируется от чистого постоянного "
+                       "напряжения E2; с ними измеряется ещё составляющая 100 Гц на выходе."));
+    checkSimulationInputRipple->hide();
+    btnSimulationExport = new QPushButton(QStringLiteral("Экспорт…"), this);
+    btnSimulationExport->setObjectName(QStringLiteral("btnSimulationExport"));
+    btnSimulationExport->setToolTip(
+        QStringLiteral("Записать показанные на графике кривые в файл CSV."));
+    btnSimulationExport->setEnabled(false);
+
     labelSimulationStatus = new QLabel(this);
     labelSimulationStatus->setObjectName(QStringLiteral("labelSimulationStatus"));
     labelSimulationStatus->setWordWrap(true);
 
-    tableSimulation = new QTableWidget(0, 4, this);
+    tableSimulation = new QTableWidget(0, kColumns, this);
     tableSimulation->setObjectName(QStringLiteral("tableSimulation"));
     tableSimulation->setHorizontalHeaderLabels(
         {QStringLiteral("Величина"), QStringLiteral("Расчёт"), QStringLiteral("Моделирование"),
-         QStringLiteral("Отклонение, %")});
+         QStringLiteral("Отклонение, %"), QStringLiteral("Оценка")});
     tableSimulation->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tableSimulation->verticalHeader()->hide();
     tableSimulation->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int c = 1; c < 4; ++c)
+    for (int c = 1; c < kColumns; ++c)
         tableSimulation->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
 
+    labelSimulationLegend = new QLabel(this);
+    labelSimulationLegend->setObjectName(QStringLiteral("labelSimulationLegend"));
+    labelSimulationLegend->setWordWrap(true);
+    labelSimulationLegend->setText(
+        QStringLiteral("<span style=\"background-color:%1\">&nbsp;опасно&nbsp;</span> — "
+                       "нагрузка на деталь больше, чем принято в расчёте; "
+                       "<span style=\"background-color:%2\">&nbsp;не достигнуто&nbsp;</span> — "
+                       "выходное напряжение или пульсации отличаются от заданных больше чем на "
+                       "5 %. «в норме» — в пределах 5 %, «в запас» — нагрузка меньше расчётной.")
+            .arg(kDanger.name(), kMissed.name()));
+
+    auto *copy = new QAction(QStringLiteral("Копировать таблицу"), this);
+    copy->setObjectName(QStringLiteral("actionSimulationCopy"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WindowShortcut);
+    addAction(copy);
+    connect(copy, &QAction::triggered, this, [this] { CopyTable(); });
     chartSimulation = new QChartView(this);
     chartSimulation->setObjectName(QStringLiteral("chartSimulation"));
     chartSimulation->setRenderHint(QPainter::Antialiasing);
     chartSimulation->setMinimumHeight(240);
     tableSimulation->setMinimumHeight(240);
 
+    refinePanel = new RefinePanel(this);
+    refinePanel->onProgress = [this](int percent) { progressSimulation->setValue(percent); };
+    refinePanel->onCheck = [this](const SimulationResult &r) {
+        ShowResult(r);
+        labelSimulationStatus->setText(QStringLiteral("Проверка уточнённого варианта. ") +
+                                       labelSimulationStatus->text());
+    };
+    refinePanel->onEnd = [this] {
+        btnSimulationStop->setEnabled(false);
+        if (labelSimulationStatus->text() == QStringLiteral("Идёт уточнение…"))
+            labelSimulationStatus->clear(); // the panel says why there is no design
+    };
+
     auto *controls = new QHBoxLayout;
     controls->addWidget(new QLabel(QStringLiteral("Диоды:"), this));
     controls->addWidget(comboSimulationDiodes, 1);
     controls->addWidget(btnSimulationRun);
+    controls->addWidget(refinePanel->Button());
     controls->addWidget(btnSimulationStop);
+    controls->addWidget(btnSimulationExport);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(labelSimulationDesign);
     layout->addLayout(controls);
+    layout->addWidget(checkSimulationInputRipple);
     layout->addWidget(progressSimulation);
     layout->addWidget(labelSimulationStatus);
+    layout->addWidget(labelSimulationVerdict);
+    layout->addWidget(refinePanel);
     layout->addWidget(tableSimulation, 1);
+    layout->addWidget(labelSimulationLegend);
     layout->addWidget(chartSimulation, 1);
 
     connect(btnSimulationRun, &QPushButton::clicked, this, [this] { Start(); });
     connect(btnSimulationStop, &QPushButton::clicked, this, [this] { Stop(); });
+    connect(refinePanel->Button(), &QPushButton::clicked, this, [this] { Refine(); });
     connect(comboSimulationDiodes, &QComboBox::activated, this, [this](int) { Start(); });
+    connect(checkSimulationInputRipple, &QCheckBox::clicked, this, [this] { Start(); });
+    connect(btnSimulationExport, &QPushButton::clicked, this, [this] { Export(); });
 }
 
 SimulationWindow::~SimulationWindow() {
@@ -114,7 +200,12 @@ SimulationWindow::~SimulationWindow() {
 void SimulationWindow::Check(const CircuitDesign &d, const QString &title) {
     design = d;
     labelSimulationDesign->setText(title);
-    show();
+    checkSimulationInputRipple->setVisible(IsStabilizer(d));
+    // Brought back as it was left, also from the task bar.
+    if (isMinimized())
+        showNormal();
+    else
+        show();
     raise();
     activateWindow();
     Start();
@@ -126,21 +217,25 @@ void SimulationWindow::Start() {
     // A run still going is stopped and waited for: ngspice halts within
     // milliseconds, and only one run can use it at a time anyway.
     worker = std::jthread();
+    refinePanel->Clear();
     ++generation;
     result.reset();
     running = true;
     tableSimulation->setRowCount(0);
-    if (QChart *old = chartSimulation->chart())
-        old->removeAllSeries();
+    labelSimulationVerdict->clear();
+    btnSimulationExport->setEnabled(false);
+    ClearChart();
     progressSimulation->setValue(0);
     labelSimulationStatus->setText(QStringLiteral("Идёт моделирование…"));
     btnSimulationStop->setEnabled(true);
 
     const CircuitDesign d = *design;
     const DiodeModel model = static_cast<DiodeModel>(comboSimulationDiodes->currentIndex());
+    SimulationOptions options;
+    options.inputRipple = IsStabilizer(d) && checkSimulationInputRipple->isChecked();
     const int run = generation;
     QPointer<SimulationWindow> self(this);
-    worker = std::jthread([self, d, model, run](std::stop_token stop) {
+    worker = std::jthread([self, d, model, options, run](std::stop_token stop) {
         int shown = -1;
         const SimulationProgress progress = [&](double fraction) {
             const int percent = static_cast<int>(fraction * 100);
@@ -155,7 +250,7 @@ void SimulationWindow::Start() {
                 },
                 Qt::QueuedConnection);
         };
-        const SimulationResult r = Simulate(d, model, {}, progress, std::move(stop));
+        const SimulationResult r = Simulate(d, model, options, progress, std::move(stop));
         QMetaObject::invokeMethod(
             self,
             [self, run, r] {
@@ -168,6 +263,34 @@ void SimulationWindow::Start() {
 
 void SimulationWindow::Stop() {
     worker.request_stop();
+    refinePanel->Stop();
+}
+
+void SimulationWindow::Refine() {
+    if (!design)
+        return;
+    worker = std::jthread();
+    ++generation; // a check still queued is dropped
+    running = false;
+    progressSimulation->setValue(0);
+    labelSimulationStatus->setText(QStringLiteral("Идёт уточнение…"));
+    btnSimulationStop->setEnabled(true);
+    refinePanel->Run(*design, static_cast<DiodeModel>(comboSimulationDiodes->currentIndex()));
+}
+
+std::optional<CircuitDesign> SimulationWindow::RefinedFor(const CircuitDesign &method) const {
+    const std::optional<RefineResult> &r = refinePanel->LastResult();
+    if (!design || !r || (r->status != RefineStatus::Done && r->status != RefineStatus::Missed))
+        return std::nullopt;
+    // The same design is the same circuit: its netlist, line for line.
+    try {
+        if (BuildCircuit(*design, DiodeModel::Method).lines !=
+            BuildCircuit(method, DiodeModel::Method).lines)
+            return std::nullopt;
+    } catch (const CircuitError &) {
+        return std::nullopt;
+    }
+    return r->design;
 }
 
 void SimulationWindow::Finish(int run, const SimulationResult &r) {
@@ -183,36 +306,99 @@ void SimulationWindow::Finish(int run, const SimulationResult &r) {
 void SimulationWindow::ShowResult(const SimulationResult &r) {
     if (r.status != SimulationStatus::Done) {
         labelSimulationStatus->setText(Text(r.message));
+        ClearChart();
         return;
     }
     progressSimulation->setValue(100);
-    labelSimulationStatus->setText(
-        QStringLiteral("Установившийся режим: %1 периодов, %2 мс. Диоды: %3.")
-            .arg(r.periods)
-            .arg(r.simulatedTime * 1000, 0, 'f', 1)
-            .arg(Text(r.diodeName)));
+    QString status = QStringLiteral("Установившийся режим: %1 периодов, %2 мс. Диоды: %3.")
+                         .arg(r.periods)
+                         .arg(r.simulatedTime * 1000, 0, 'f', 1)
+                         .arg(Text(r.diodeName));
+    if (design && IsStabilizer(*design))
+        status += QStringLiteral(" Коэффициент заполнения для E1: %1.").arg(Number(r.duty));
+    status += QStringLiteral(" Моделирование шло %1 с.").arg(r.wallSeconds, 0, 'f', 2);
+    labelSimulationStatus->setText(status);
+    // What the verdicts mean, and «Уточнить» offered when a target is missed.
+    QString verdict = r.summary.empty() ? QString() : Text(r.summary) + '.';
+    if (const QString suggestion = design ? RefineSuggestion(*design, r) : QString();
+        !suggestion.isEmpty())
+        verdict += (verdict.isEmpty() ? QString() : QStringLiteral(" ")) + suggestion;
+    labelSimulationVerdict->setText(verdict);
     tableSimulation->setRowCount(static_cast<int>(r.rows.size()));
     for (int i = 0; i < static_cast<int>(r.rows.size()); ++i) {
         const Comparison &c = r.rows[static_cast<std::size_t>(i)];
         const double deviation = c.Deviation();
-        const QString cells[4] = {Text(c.label), Number(c.calculated), Number(c.simulated),
-                                  std::isfinite(deviation) ? QString::number(deviation, 'f', 1)
-                                                           : QStringLiteral("—")};
-        const bool beyond = std::isfinite(deviation) && std::fabs(deviation) > kHighlightPercent;
-        for (int col = 0; col < 4; ++col) {
+        const QString cells[kColumns] = {
+            Text(c.label), c.Compared() ? Number(c.calculated) : QStringLiteral("—"),
+            Number(c.simulated),
+            std::isfinite(deviation) ? QString::number(deviation, 'f', 1) : QStringLiteral("—"),
+            QString::fromUtf8(VerdictText(c.verdict))};
+        const bool danger = c.verdict == RowVerdict::Danger;
+        const bool missed = c.verdict == RowVerdict::Missed;
+        for (int col = 0; col < kColumns; ++col) {
             auto *item = new QTableWidgetItem(cells[col]);
-            if (col > 0)
+            if (col > 0 && col < 4)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (beyond) {
-                item->setBackground(QColor(255, 214, 214));
+            item->setToolTip(Text(c.definition));
+            if (danger || missed) {
+                item->setBackground(danger ? kDanger : kMissed);
                 QFont font = item->font();
-                font.setBold(col == 3);
+                font.setBold(col >= 3);
                 item->setFont(font);
             }
             tableSimulation->setItem(i, col, item);
         }
     }
+    btnSimulationExport->setEnabled(!r.waves.time.empty());
     ShowChart(r);
+}
+
+QString SimulationWindow::TableText() const {
+    QStringList lines;
+    QStringList header;
+    for (int col = 0; col < tableSimulation->columnCount(); ++col)
+        header << tableSimulation->horizontalHeaderItem(col)->text();
+    lines << header.join(QLatin1Char('\t'));
+    for (int row = 0; row < tableSimulation->rowCount(); ++row) {
+        QStringList cells;
+        for (int col = 0; col < tableSimulation->columnCount(); ++col) {
+            const QTableWidgetItem *item = tableSimulation->item(row, col);
+            cells << (item ? item->text() : QString());
+        }
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void SimulationWindow::CopyTable() {
+    if (tableSimulation->rowCount() > 0)
+        QApplication::clipboard()->setText(TableText());
+}
+
+void SimulationWindow::Export() {
+    if (!result || result->status != SimulationStatus::Done)
+        return;
+    const std::optional<ChosenFile> chosen =
+        AskFile(this, "exportSimulationDialog", QStringLiteral("Экспорт кривых"),
+                {QStringLiteral("Таблица CSV (*.csv)")}, QFileDialog::AcceptSave);
+    if (!chosen)
+        return;
+    QString path = chosen->path;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".csv");
+    try {
+        SaveFile(QFile::encodeName(path).toStdString(), WaveformsCsv(result->waves));
+    } catch (const SaveError &e) {
+        labelSimulationStatus->setText(QString::fromUtf8(e.what()));
+        return;
+    }
+    labelSimulationStatus->setText(QStringLiteral("Сохранено: %1").arg(QFileInfo(path).fileName()));
+}
+
+void SimulationWindow::ClearChart() {
+    QChart *old = chartSimulation->chart();
+    chartSimulation->setChart(new QChart);
+    delete old;
 }
 
 void SimulationWindow::ShowChart(const SimulationResult &r) {
@@ -244,6 +430,15 @@ void SimulationWindow::ShowChart(const SimulationResult &r) {
     };
     range(w.output, volts);
     range(w.diode, amps);
+    // Round tick values: the time axis keeps the span shown and ticks at a round
+    // step from 0; the others widen to round ends.
+    time->setTickType(QValueAxis::TicksDynamic);
+    time->setTickAnchor(0);
+    time->setTickInterval(RoundStep(time->max() / 5));
+    volts->applyNiceNumbers();
+    amps->applyNiceNumbers();
+    for (QValueAxis *axis : {time, volts, amps})
+        axis->setLabelFormat(QStringLiteral("%g"));
     chart->addAxis(time, Qt::AlignBottom);
     chart->addAxis(volts, Qt::AlignLeft);
     chart->addAxis(amps, Qt::AlignRight);

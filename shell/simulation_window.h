@@ -14,6 +14,8 @@
 #include <thread>
 
 class QChartView;
+class QCheckBox;
+class RefinePanel;
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -35,6 +37,11 @@ public:
     bool Running() const { return running; }
     // The last run's result, once it has come back.
     const std::optional<SimulationResult> &LastResult() const { return result; }
+    // The design «Уточнить» found for `method`, when the last search was of that
+    // design (the same circuit) and came to an end; none otherwise.
+    std::optional<CircuitDesign> RefinedFor(const CircuitDesign &method) const;
+    // The table as tab-separated text, header first (what Ctrl+C copies).
+    QString TableText() const;
 
 signals:
     // Emitted on the GUI thread when a run has ended, whichever way.
@@ -46,18 +53,27 @@ protected:
 private:
     void Start();
     void Stop();
+    void Refine(); // «Уточнить»: the search in place of a check
     void Finish(int generation, const SimulationResult &r);
     void ShowResult(const SimulationResult &r);
     void ShowChart(const SimulationResult &r);
+    void ClearChart();
+    void CopyTable();
+    void Export();
 
     QLabel *labelSimulationDesign = nullptr;
     QComboBox *comboSimulationDiodes = nullptr;
     QPushButton *btnSimulationRun = nullptr;
     QPushButton *btnSimulationStop = nullptr;
+    QPushButton *btnSimulationExport = nullptr;
+    QCheckBox *checkSimulationInputRipple = nullptr;
+    QLabel *labelSimulationVerdict = nullptr;
+    QLabel *labelSimulationLegend = nullptr;
     QProgressBar *progressSimulation = nullptr;
     QLabel *labelSimulationStatus = nullptr;
     QTableWidget *tableSimulation = nullptr;
     QChartView *chartSimulation = nullptr;
+    RefinePanel *refinePanel = nullptr;
 
     std::optional<CircuitDesign> design;
     std::optional<SimulationResult> result;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "simulation/netlist.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -15,6 +17,7 @@ struct DiodeCard {
     std::string model;    // the .model card of the junction
     int parallel = 1;     // junctions in parallel (large currents)
     std::string name;     // for the user
+    double transit = 0;   // s: the junction's transit time (TT), 0 when it has none
 };
 
 // A near-ideal junction: the drop at ampere currents is a few millivolts.
@@ -30,17 +33,55 @@ const char *const k1N5819 =
     ".model djunction D(IS=31.7u RS=0.051 N=1.373 CJO=110p M=0.35 EG=0.69 XTI=2)";
 const char *const k1N5822 = ".model djunction D(IS=15u RS=0.03 N=1.25 CJO=400p M=0.4 EG=0.69)";
 
+// The transit time a .model card's parameters give (TT=), 0 when they give none.
+double TransitTime(const std::string &parameters) {
+    std::string upper = parameters;
+    for (char &ch : upper)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (std::size_t at = upper.find("TT="); at != std::string::npos;
+         at = upper.find("TT=", at + 1)) {
+        if (at > 0 && std::isalnum(static_cast<unsigned char>(upper[at - 1])))
+            continue;
+        const std::string number = upper.substr(at + 3, upper.find_first_of(" )", at) - at - 3);
+        double v = 0;
+        const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
+        if (ec != std::errc())
+            return 0;
+        // SPICE scale suffixes as the parts data write them.
+        const std::string suffix(end, number.data() + number.size());
+        const double scale = suffix.starts_with("MEG") ? 1e6
+                             : suffix.starts_with("M") ? 1e-3
+                             : suffix.starts_with("U") ? 1e-6
+                             : suffix.starts_with("N") ? 1e-9
+                             : suffix.starts_with("P") ? 1e-12
+                             : suffix.starts_with("F") ? 1e-15
+                             : suffix.starts_with("K") ? 1e3
+                                                       : 1;
+        return v * scale;
+    }
+    return 0;
+}
+
 // The 1 A part up to 1 A of average current, then the 3 A part, in parallel
-// beyond 3 A.
-DiodeCard SiliconDiode(double averageCurrent, bool schottky) {
+// beyond 3 A; or the part the setup names, one junction a diode, its transit
+// time bounding the step as the built-in parts' do.
+DiodeCard SiliconDiode(double averageCurrent, bool schottky, const CircuitSetup &setup) {
     DiodeCard d;
+    if (!setup.diodeModel.empty()) {
+        d.model = ".model djunction D(" + setup.diodeModel + ")";
+        d.name = setup.diodeName;
+        d.transit = TransitTime(setup.diodeModel);
+        return d;
+    }
     if (averageCurrent <= 1) {
         d.model = schottky ? k1N5819 : k1N4007;
         d.name = schottky ? "1N5819" : "1N4007";
+        d.transit = schottky ? 0 : 4.3e-6;
         return d;
     }
     d.model = schottky ? k1N5822 : k1N5408;
     d.name = schottky ? "1N5822" : "1N5408";
+    d.transit = schottky ? 0 : 5e-6;
     d.parallel = static_cast<int>(std::ceil(averageCurrent / 3));
     if (d.parallel > 1)
         d.name += " ×" + std::to_string(d.parallel);
@@ -52,6 +93,7 @@ public:
     explicit Netlist(Circuit &c) : c_(c) {}
 
     void Line(std::string s) { c_.lines.push_back(std::move(s)); }
+    Circuit &C() { return c_; }
 
     // A part value that must be a positive finite number.
     std::string Value(double v, const char *what, const char *unit) const {
@@ -70,6 +112,14 @@ public:
                    double ic) {
         Line(name + " " + a + " " + b + " " + Value(uF, "ёмкость конденсатора", "мкФ") +
              "u IC=" + SpiceNumber(ic));
+    }
+    // A filter capacitor whose current is read, for its ripple current: the
+    // device's own current, as a zero-volt ammeter in series with it would
+    // leave the switching node's solution without the damping it needs.
+    void FilterCapacitor(const std::string &name, const std::string &a, const std::string &b,
+                         double uF, double ic) {
+        Capacitor(name, a, b, uF, ic);
+        c_.capacitorCurrents.push_back("@" + name + "[i]");
     }
     void Choke(const std::string &name, const std::string &a, const std::string &b, double H,
                double ic) {
@@ -99,6 +149,7 @@ public:
         Line(d.model);
         Line(".ends drect");
         c_.diodeName = d.name;
+        c_.diodeParallel = d.parallel;
     }
 
 private:
@@ -116,16 +167,23 @@ struct WindingParts {
     // half a period after the positive one.
     bool pulse = false;
     double Q = 0;
+    double shift = 0; // degrees added to every phase (90: switched on at the crest)
 };
 
+// The rise and fall of the rectangular supply's pulses.
+double PulseEdge(double period) {
+    return period * 1e-4;
+}
+
 void Winding(Netlist &n, int k, const std::string &to, const std::string &from, double phase,
-             const WindingParts &w) {
+             const WindingParts &w, int leg = 0, int sign = 1) {
     const std::string id = std::to_string(k);
     const std::string src = "vw" + id;
     const std::string inner = "w" + id + "s";
+    n.C().sources.push_back({inner, from, src, leg, sign});
     if (w.pulse) {
         const double T = 1 / w.freq;
-        const double edge = T * 1e-4;
+        const double edge = PulseEdge(T);
         const double width = T / (2 * w.Q) - edge;
         n.Value(w.rms, "ЭДС вторичной обмотки", "В");
         const double amp = w.rms;
@@ -141,7 +199,7 @@ void Winding(Netlist &n, int k, const std::string &to, const std::string &from, 
     } else {
         n.Line(src + " " + inner + " " + from + " SIN(0 " +
                n.Value(w.rms * std::numbers::sqrt2, "ЭДС вторичной обмотки", "В") + " " +
-               SpiceNumber(w.freq) + " 0 0 " + SpiceNumber(phase) + ")");
+               SpiceNumber(w.freq) + " 0 0 " + SpiceNumber(phase + w.shift) + ")");
     }
     if (w.Ls > 0) {
         n.Resistor("rw" + id, inner, "w" + id + "l", w.R, "сопротивление обмотки");
@@ -194,6 +252,9 @@ struct FilterParts {
     double Rchoke = 0; // Ohm
     double E = 0;      // expected output, V: the capacitors start there
     double A = 0;      // load current, A: the choke starts there
+    bool noLoad = false;
+    double start = -1;      // where the capacitors start (each of the doubler's); < 0: from E
+    double chokeStart = -1; // where the choke starts; < 0: A
 };
 
 // Windings and diodes of the topology, rectified between "rp" and "0" (the
@@ -207,7 +268,7 @@ void Rectifier(Netlist &n, Circuit &c, Topology t, const WindingParts &w, const 
         break;
     case Topology::CentreTap:
         Winding(n, 1, "a1", "0", 0, w);
-        Winding(n, 2, "a2", "0", 180, w);
+        Winding(n, 2, "a2", "0", 180, w, 0, -1);
         n.Diode(1, "a1", rp);
         n.Diode(2, "a2", rp);
         break;
@@ -225,7 +286,7 @@ void Rectifier(Netlist &n, Circuit &c, Topology t, const WindingParts &w, const 
         break;
     case Topology::ThreePhaseStar:
         for (int k = 1; k <= 3; ++k)
-            Winding(n, k, "a" + std::to_string(k), "0", -120.0 * (k - 1), w);
+            Winding(n, k, "a" + std::to_string(k), "0", -120.0 * (k - 1), w, k - 1);
         for (int k = 1; k <= 3; ++k)
             n.Diode(k, "a" + std::to_string(k), rp);
         break;
@@ -237,7 +298,7 @@ void Rectifier(Netlist &n, Circuit &c, Topology t, const WindingParts &w, const 
             // from the next line.
             const std::string from =
                 t == Topology::ThreePhaseBridge ? "nn" : "a" + std::to_string(k % 3 + 1);
-            Winding(n, k, to, from, -120.0 * (k - 1), w);
+            Winding(n, k, to, from, -120.0 * (k - 1), w, k - 1);
         }
         if (t == Topology::ThreePhaseBridge)
             n.Line("rnn nn 0 1e9");
@@ -247,27 +308,40 @@ void Rectifier(Netlist &n, Circuit &c, Topology t, const WindingParts &w, const 
         }
         break;
     case Topology::SixPhaseStar:
-        for (int k = 1; k <= 6; ++k)
-            Winding(n, k, "a" + std::to_string(k), "0", -60.0 * (k - 1), w);
+        // Each pair in antiphase shares a leg: 0° and 180° the first, 120° and
+        // 300° the second, 240° and 60° the third.
+        for (int k = 1; k <= 6; ++k) {
+            static constexpr int leg[] = {0, 2, 1, 0, 2, 1};
+            Winding(n, k, "a" + std::to_string(k), "0", -60.0 * (k - 1), w, leg[k - 1],
+                    k <= 3 ? 1 : -1);
+        }
         for (int k = 1; k <= 6; ++k)
             n.Diode(k, "a" + std::to_string(k), rp);
         break;
     }
     c.currentAmmeter = "vw1";
+    c.legs = t == Topology::HalfWave || t == Topology::CentreTap || t == Topology::Bridge ||
+                     t == Topology::Doubler
+                 ? 1
+                 : 3;
     const double load = f.E / f.A;
+    c.load = load;
     if (t == Topology::Doubler) {
         c.outMinus = "outn";
-        n.Capacitor("c1", "outp", "0", f.C, f.E / 2);
-        n.Capacitor("c2", "0", "outn", f.C, f.E / 2);
-        n.Resistor("rload", "outp", "outn", load, "сопротивление нагрузки");
+        const double start = f.start >= 0 ? f.start : f.E / 2;
+        n.FilterCapacitor("c1", "outp", "0", f.C, start);
+        n.FilterCapacitor("c2", "0", "outn", f.C, start);
+        if (!f.noLoad)
+            n.Resistor("rload", "outp", "outn", load, "сопротивление нагрузки");
         return;
     }
     if (f.L > 0) {
-        n.Choke("lf", rp, "lfr", f.L, f.A);
+        n.Choke("lf", rp, "lfr", f.L, f.chokeStart >= 0 ? f.chokeStart : f.A);
         n.Resistor("rlf", "lfr", "outp", f.Rchoke, "сопротивление дросселя");
     }
-    n.Capacitor("c1", "outp", "0", f.C, f.E);
-    n.Resistor("rload", "outp", "0", load, "сопротивление нагрузки");
+    n.FilterCapacitor("c1", "outp", "0", f.C, f.start >= 0 ? f.start : f.E);
+    if (!f.noLoad)
+        n.Resistor("rload", "outp", "0", load, "сопротивление нагрузки");
 }
 
 constexpr Topology kInductiveTopology[] = {
@@ -293,13 +367,44 @@ void Header(Netlist &n, const char *title) {
     n.Line(std::string("* ") + title);
 }
 
+// The setup's changes to a rectifier's windings and filter; `peak` is the crest
+// of the designed EMF.
+void ApplySetup(const CircuitSetup &s, WindingParts &w, FilterParts &f, double peak) {
+    w.rms *= s.mains;
+    if (s.inrush) {
+        w.shift = 90;
+        f.start = 0;
+        f.chokeStart = 0;
+    }
+    if (s.noLoad) {
+        f.noLoad = true;
+        // Capacitors start just under the crest and charge the rest themselves,
+        // to what the diodes leave; behind a choke they start at the crest, which
+        // charging through the choke would overshoot.
+        f.start = (f.L > 0 ? 1.0 : 0.97) * peak * s.mains;
+        f.chokeStart = 0;
+    }
+}
+
+// The largest time step: a share of the period, and no longer than a few of the
+// source's fastest edges or of the diode's transit time, so that the charge the
+// junction stores and gives back at each edge is followed.
+double MaxStep(double share, double edge, const DiodeCard &d, const CircuitSetup &s) {
+    double step = share;
+    if (edge > 0)
+        step = std::min(step, 10 * edge);
+    if (d.transit > 0)
+        step = std::min(step, 4 * d.transit);
+    return step * s.stepScale;
+}
+
 void SineRectifierTiming(Circuit &c, double F, Topology t) {
     c.period = 1 / F;
     c.rippleFrequency = Pulses(t) * F;
-    c.maxStep = c.period / 400;
 }
 
-Circuit Inductive(const CircuitDesign &d, const InductiveResult &r, DiodeModel diodes) {
+Circuit Inductive(const CircuitDesign &d, const InductiveResult &r, DiodeModel diodes,
+                  const CircuitSetup &setup) {
     Circuit c;
     Netlist n(c);
     Header(n, "rectifier with an inductive-input filter");
@@ -310,15 +415,20 @@ Circuit Inductive(const CircuitDesign &d, const InductiveResult &r, DiodeModel d
     WindingParts w{.freq = static_cast<double>(in.F), .rms = r.U2, .R = r.Rw, .Ls = r.Ls};
     n.Value(r.Ls, "индуктивность рассеяния", "Гн");
     // The choke drops the 0.05·E that the no-load voltage U0 allows for it.
-    Rectifier(n, c, t, w, {.C = r.C, .L = r.L, .Rchoke = 0.05 * in.E / in.A, .E = in.E, .A = in.A});
+    FilterParts f{.C = r.C, .L = r.L, .Rchoke = 0.05 * in.E / in.A, .E = in.E, .A = in.A};
+    ApplySetup(setup, w, f, r.U2 * std::numbers::sqrt2);
+    Rectifier(n, c, t, w, f);
     DiodeCard diode = diodes == DiodeModel::Method ? DiodeCard{0.6, NearIdealModel(0), 1, "метод"}
-                                                   : SiliconDiode(r.Id, false);
+                                                   : SiliconDiode(r.Id, false, setup);
     n.DiodeModelCards(diode);
     SineRectifierTiming(c, in.F, t);
+    c.maxStep = MaxStep(c.period / 400, 0, diode, setup);
+    c.turns = r.U2 / in.U;
     return c;
 }
 
-Circuit Capacitive(const CircuitDesign &d, const CapacitiveResult &r, DiodeModel diodes) {
+Circuit Capacitive(const CircuitDesign &d, const CapacitiveResult &r, DiodeModel diodes,
+                   const CircuitSetup &setup) {
     Circuit c;
     Netlist n(c);
     Header(n, "rectifier with a capacitive-input filter");
@@ -328,17 +438,22 @@ Circuit Capacitive(const CircuitDesign &d, const CapacitiveResult &r, DiodeModel
     n.Value(in.A, "выпрямленный ток", "А");
     n.Value(r.Id, "средний ток диода", "А");
     WindingParts w{.freq = static_cast<double>(in.F), .rms = r.E2, .R = r.Rw};
-    Rectifier(n, c, t, w, {.C = r.C, .E = in.E, .A = in.A});
+    FilterParts f{.C = r.C, .E = in.E, .A = in.A};
+    ApplySetup(setup, w, f, r.E2 * std::numbers::sqrt2);
+    Rectifier(n, c, t, w, f);
     // The phase resistance r counts 0.2/Id for each diode in the path.
     DiodeCard diode = diodes == DiodeModel::Method
                           ? DiodeCard{0, NearIdealModel(0.2 / r.Id), 1, "метод"}
-                          : SiliconDiode(r.Id, false);
+                          : SiliconDiode(r.Id, false, setup);
     n.DiodeModelCards(diode);
     SineRectifierTiming(c, in.F, t);
+    c.maxStep = MaxStep(c.period / 400, 0, diode, setup);
+    c.turns = r.E2 / in.U;
     return c;
 }
 
-Circuit RectForm(const CircuitDesign &d, const RectFormResult &r, DiodeModel diodes) {
+Circuit RectForm(const CircuitDesign &d, const RectFormResult &r, DiodeModel diodes,
+                 const CircuitSetup &setup) {
     Circuit c;
     Netlist n(c);
     Header(n, "rectifier fed by a rectangular-waveform voltage");
@@ -366,17 +481,23 @@ Circuit RectForm(const CircuitDesign &d, const RectFormResult &r, DiodeModel dio
     } else {
         drop = std::sqrt(2 * Q);
     }
+    ApplySetup(setup, w, f, r.E2);
     Rectifier(n, c, t, w, f);
     DiodeCard diode = diodes == DiodeModel::Method ? DiodeCard{drop, NearIdealModel(0), 1, "метод"}
-                                                   : SiliconDiode(r.Id, false);
+                                                   : SiliconDiode(r.Id, false, setup);
     n.DiodeModelCards(diode);
     c.period = 1 / static_cast<double>(in.F);
     c.rippleFrequency = Pulses(t) * static_cast<double>(in.F);
-    c.maxStep = c.period / 1000;
+    c.maxStep = MaxStep(c.period / 1000, PulseEdge(c.period), diode, setup);
+    // Gear's integration: the trapezoidal rule rings on the pulses' edges, and
+    // the ringing doubles the currents measured.
+    c.options = "method=gear";
+    c.turns = r.E2 / in.U;
     return c;
 }
 
-Circuit Stabilizer(const CircuitDesign &d, const StabilizerCalculation &calc, DiodeModel diodes) {
+Circuit Stabilizer(const CircuitDesign &d, const StabilizerCalculation &calc, DiodeModel diodes,
+                   const CircuitSetup &setup) {
     Circuit c;
     Netlist n(c);
     Header(n, "switching stabilizer");
@@ -405,13 +526,23 @@ Circuit Stabilizer(const CircuitDesign &d, const StabilizerCalculation &calc, Di
         chokeCurrent = Y0 * E1 / E2;
         break;
     }
+    c.losslessDuty = duty;
+    if (setup.duty > 0)
+        duty = setup.duty;
+    if (setup.chokeStart >= 0)
+        chokeCurrent = setup.chokeStart;
     if (!(duty > 0 && duty < 1))
         throw CircuitError("Схему нельзя смоделировать: коэффициент заполнения ключа — " +
                            SpiceNumber(duty) + ", а нужно больше 0 и меньше 1.");
+    c.duty = duty;
     const double L = r.L * 1e-3;
     const double edge = T * 1e-3;
-    n.Line("vin in 0 SIN(" + SpiceNumber(E2) + " " + SpiceNumber(in.A * E2) + " " +
-           SpiceNumber(kStabilizerInputRippleHz) + ")");
+    if (setup.inputRipple)
+        n.Line("vin in 0 SIN(" + SpiceNumber(E2) + " " + SpiceNumber(in.A * E2) + " " +
+               SpiceNumber(kStabilizerInputRippleHz) + ")");
+    else
+        n.Line("vin in 0 DC " + SpiceNumber(E2));
+    c.sources.push_back({"in", "0", "vin"});
     n.Line("vg g 0 PULSE(0 1 0 " + SpiceNumber(edge) + " " + SpiceNumber(edge) + " " +
            SpiceNumber(duty * T - edge) + " " + SpiceNumber(T) + ")");
     // The switch: a conductance from 1 nS (off) to 1 kS (on), exponential in the
@@ -434,6 +565,7 @@ Circuit Stabilizer(const CircuitDesign &d, const StabilizerCalculation &calc, Di
     // shows currents no circuit carries.
     c.options = "method=gear";
     const double load = E1 / Y0;
+    c.load = load;
     switch (d.type) {
     case StabilizerType::StepDown: {
         n.Line("vs in s1 0");
@@ -444,7 +576,7 @@ Circuit Stabilizer(const CircuitDesign &d, const StabilizerCalculation &calc, Di
         // The one-section filter of the table: the choke and C[1].
         if (!calc.filter)
             throw CircuitError("Схему нельзя смоделировать: нет расчёта выходного фильтра.");
-        n.Capacitor("c1", "outp", "0", calc.filter->C[0], E1);
+        n.FilterCapacitor("c1", "outp", "0", calc.filter->C[0], E1);
         n.Resistor("rload", "outp", "0", load, "сопротивление нагрузки");
         break;
     }
@@ -458,7 +590,7 @@ Circuit Stabilizer(const CircuitDesign &d, const StabilizerCalculation &calc, Di
         // The output is negative: measured from 0 down to outn.
         c.outPlus = "0";
         c.outMinus = "outn";
-        n.Capacitor("cf", "0", "outn", r.Cf, E1);
+        n.FilterCapacitor("cf", "0", "outn", r.Cf, E1);
         n.Resistor("rload", "0", "outn", load, "сопротивление нагрузки");
         break;
     case StabilizerType::StepUp:
@@ -467,19 +599,23 @@ Circuit Stabilizer(const CircuitDesign &d, const StabilizerCalculation &calc, Di
         n.Line("vs sw s1 0");
         sw("s1", "0");
         n.Diode(1, "sw", "outp");
-        n.Capacitor("cf", "outp", "0", r.Cf, E1);
+        n.FilterCapacitor("cf", "outp", "0", r.Cf, E1);
         n.Resistor("rload", "outp", "0", load, "сопротивление нагрузки");
         break;
     }
     c.currentAmmeter = "vs";
     c.chokeAmmeter = "vl";
     DiodeCard diode = diodes == DiodeModel::Method ? DiodeCard{0, NearIdealModel(0), 1, "идеальный"}
-                                                   : SiliconDiode(r.ID, true);
+                                                   : SiliconDiode(r.ID, true, setup);
     n.DiodeModelCards(diode);
-    c.period = 1 / kStabilizerInputRippleHz;
+    // The steady state is judged over whole periods of the input ripple when it
+    // is on, else over a few dozen switching periods.
+    c.period = setup.inputRipple ? 1 / kStabilizerInputRippleHz : kStabilizerJudgedPeriods * T;
     c.rippleFrequency = 1 / T;
     c.switchPeriod = T;
-    c.maxStep = T / 50;
+    // A hundred steps a switching period at least: Gear's integration damps the
+    // output ripple's first harmonic by some 4 % at fifty.
+    c.maxStep = MaxStep(T / 100, 0, diode, setup);
     return c;
 }
 
@@ -493,18 +629,18 @@ std::string SpiceNumber(double v) {
     return std::string(buf, end);
 }
 
-Circuit BuildCircuit(const CircuitDesign &design, DiodeModel diodes) {
+Circuit BuildCircuit(const CircuitDesign &design, DiodeModel diodes, const CircuitSetup &setup) {
     return std::visit(
         [&](const auto &r) -> Circuit {
             using T = std::decay_t<decltype(r)>;
             if constexpr (std::is_same_v<T, InductiveResult>)
-                return Inductive(design, r, diodes);
+                return Inductive(design, r, diodes, setup);
             else if constexpr (std::is_same_v<T, CapacitiveResult>)
-                return Capacitive(design, r, diodes);
+                return Capacitive(design, r, diodes, setup);
             else if constexpr (std::is_same_v<T, RectFormResult>)
-                return RectForm(design, r, diodes);
+                return RectForm(design, r, diodes, setup);
             else
-                return Stabilizer(design, r, diodes);
+                return Stabilizer(design, r, diodes, setup);
         },
         design.result);
 }

@@ -19,6 +19,10 @@ public:
 };
 
 struct TransientRun {
+    // What the run is for ("steady", "noload", "mains_high", "inrush"): the runner
+    // does not need it; a made-up runner in the tests answers by it.
+    std::string purpose;
+    double stopTime = 0;              // s: as the .tran line has it
     std::vector<std::string> netlist; // title first, with .tran, ending in .end
     // Vectors handed to onPoint for every accepted time point, in this order, as
     // ngspice names them ("time", a node name, "vd1#branch").
@@ -44,6 +48,10 @@ struct TransientResult {
 // NgSpiceError when the library cannot be loaded or started. When it returns,
 // no simulation is running and no circuit is loaded.
 TransientResult RunTransient(const TransientRun &run);
+
+// The transient analysis as the check is given it: RunTransient, or a stand-in
+// that makes waveforms up.
+using TransientRunner = std::function<TransientResult(const TransientRun &)>;
 
 // True while a run is going or ngspice's background thread runs (for the tests: a
 // stopped run must leave none behind).

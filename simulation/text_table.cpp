@@ -8,21 +8,38 @@
 
 namespace {
 
-std::string PadLeft(const std::string &text, std::size_t width) {
-    const std::size_t n = CharCount(text);
-    return n >= width ? text : std::string(width - n, ' ') + text;
-}
-
 std::string DiodesText(const SimulationResult &r) {
     return r.diodes == DiodeModel::Method ? "диоды метода" : "диоды " + r.diodeName;
 }
 
 } // namespace
 
+std::string ChangeText(double percent) {
+    if (!std::isfinite(percent))
+        return "—";
+    return (percent >= 0 ? "+" : "") + FormatFixed(percent, 1, 0);
+}
+
 std::string SignificantText(double v) {
     char buf[32];
     const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 4);
     return ec == std::errc() ? std::string(buf, end) : std::string("—");
+}
+
+const char *VerdictText(RowVerdict v) {
+    switch (v) {
+    case RowVerdict::Ok:
+        return "в норме";
+    case RowVerdict::Safe:
+        return "в запас";
+    case RowVerdict::Danger:
+        return "опасно";
+    case RowVerdict::Missed:
+        return "не достигнуто";
+    case RowVerdict::None:
+        break;
+    }
+    return "";
 }
 
 std::string SimulationText(const SimulationResult &r) {
@@ -31,14 +48,33 @@ std::string SimulationText(const SimulationResult &r) {
         return text + ":\n  " + r.message + "\n";
     text += ": " + std::to_string(r.periods) + " периодов, " +
             FormatFixed(r.simulatedTime * 1000, 1, 0) + " мс\n";
-    text += "  " + PadRight("Величина", 45) + PadLeft("Расчёт", 11) + PadLeft("Моделирование", 15) +
-            PadLeft("Отклонение, %", 15) + "\n";
+    if (!r.summary.empty())
+        text += "  " + r.summary + ".\n";
+    constexpr std::size_t kLabel = 56;
+    text += "  " + PadRight("Величина", kLabel) + PadLeft("Расчёт", 11) +
+            PadLeft("Моделирование", 15) + PadLeft("Отклонение, %", 15) + "  Оценка\n";
     for (const Comparison &c : r.rows) {
         const double d = c.Deviation();
-        text += "  " + PadRight(c.label, 45) + PadLeft(SignificantText(c.calculated), 11) +
-                PadLeft(SignificantText(c.simulated), 15) +
-                PadLeft(std::isfinite(d) ? (d >= 0 ? "+" : "") + FormatFixed(d, 1, 0) : "—", 15) +
-                "\n";
+        std::string line = "  " + PadRight(c.label, kLabel) +
+                           PadLeft(c.Compared() ? SignificantText(c.calculated) : "—", 11) +
+                           PadLeft(SignificantText(c.simulated), 15) + PadLeft(ChangeText(d), 15);
+        if (c.verdict != RowVerdict::None)
+            line += std::string("  ") + VerdictText(c.verdict);
+        text += line + "\n";
     }
+    return text;
+}
+
+std::string WaveformsCsv(const Waveforms &w) {
+    std::string text = "t_s,Uout_V,Id_A,Ic_A\n";
+    const auto number = [](double v) {
+        char buf[32];
+        const auto [end, ec] =
+            std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 9);
+        return ec == std::errc() ? std::string(buf, end) : std::string("nan");
+    };
+    for (std::size_t i = 0; i < w.time.size(); ++i)
+        text += number(w.time[i]) + "," + number(w.output[i]) + "," + number(w.diode[i]) + "," +
+                number(i < w.capacitor.size() ? w.capacitor[i] : 0.0) + "\n";
     return text;
 }

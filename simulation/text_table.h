@@ -7,9 +7,21 @@
 
 #include <string>
 
-// UTF-8, lines ended by LF, numbers with a point whatever the locale. A run that
-// did not come to an end gives its message in place of the table.
+// UTF-8, lines ended by LF, numbers with a point whatever the locale: the
+// summary of the verdicts, then a line per row with its verdict in words. A run
+// that did not come to an end gives its message in place of the table.
 std::string SimulationText(const SimulationResult &r);
+
+// A verdict in words: "в норме", "в запас", "опасно", "не достигнуто"; "" for none.
+const char *VerdictText(RowVerdict v);
+
+// A change in per cent with its sign and one decimal ("+16.6", "-0.3"); "—" for
+// none (NaN).
+std::string ChangeText(double percent);
 
 // Four significant digits with a point ("9.019", "0.03913", "1.2e+04").
 std::string SignificantText(double v);
+
+// The plotted waveforms as CSV: a header line, then time (s), output voltage
+// (V), diode and capacitor current (A) a line, with points, ended by LF.
+std::string WaveformsCsv(const Waveforms &w);

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How good the method is, by simulation: every scheme of the three rectifier
 // kinds and the three stabilizer types, each checked with both diode models.
-// Prints the Markdown table of the README (`make accuracy-table` puts it there);
-// with --rows it prints every measured row of every design instead.
+// Prints the Markdown table of the README (`make accuracy-table` puts it there):
+// the output and the ripple, each by the method's own definition, the no-load
+// reverse voltage and the silicon diode's peak current; with --rows it prints
+// every measured row of every design instead. Two more columns: the runs
+// «Уточнить» takes with each diode model and the change of each quantity it needs.
+#include "simulation/refine.h"
 #include "simulation/simulate.h"
 
 #include <cmath>
@@ -71,14 +75,33 @@ std::string Deviation(const SimulationResult &r, const char *key) {
     return "—";
 }
 
+// The two columns of «Уточнить»: the runs it took (method diodes / silicon), and
+// the change of each adjusted quantity it needed.
+std::pair<std::string, std::string> RefineColumns(const CircuitDesign &d) {
+    std::string runs, change;
+    for (DiodeModel m : {DiodeModel::Method, DiodeModel::Silicon}) {
+        const RefineResult r = Refine(d, m);
+        const bool found = r.status == RefineStatus::Done || r.status == RefineStatus::Missed;
+        runs += (runs.empty() ? "" : " / ") + std::to_string(r.runs) +
+                (r.status == RefineStatus::Done ? ""
+                 : found                        ? " (мимо)"
+                                                : " (ошибка)");
+        change += change.empty() ? "" : "; кремний: ";
+        for (std::size_t i = 0; found && i < r.values.size(); ++i)
+            change += (i ? ", " : "") + r.values[i].key + " " + Percent(r.values[i].Change());
+    }
+    return {runs, change};
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     const bool rows = argc > 1 && std::strcmp(argv[1], "--rows") == 0;
     if (!rows) {
         std::printf("| Расчёт | Схема | Uout, метод | пульсации, метод | Uout, кремний | "
-                    "пульсации, кремний | диод |\n");
-        std::printf("|---|---|---|---|---|---|---|\n");
+                    "пульсации, кремний | Ur х. х., метод | Id имп., кремний | диод | "
+                    "уточнение, прогонов (метод / кремний) | изменение при уточнении |\n");
+        std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     }
     int failures = 0;
     for (const Case &c : Cases()) {
@@ -103,10 +126,15 @@ int main(int argc, char **argv) {
                 ++failures;
                 break;
             }
-        std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", c.kind.c_str(), c.scheme.c_str(),
-                    Deviation(m, "Uout").c_str(), Deviation(m, "ripple").c_str(),
+        const bool stabilizer = IsStabilizer(c.design);
+        const auto [runs, change] = RefineColumns(c.design);
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", c.kind.c_str(),
+                    c.scheme.c_str(), Deviation(m, "Uout").c_str(), Deviation(m, "ripple").c_str(),
                     Deviation(s, "Uout").c_str(), Deviation(s, "ripple").c_str(),
-                    note.empty() ? s.diodeName.c_str() : note.c_str());
+                    Deviation(m, stabilizer ? "Ur_peak" : "Ur_peak_noload").c_str(),
+                    Deviation(s, "Id_peak").c_str(),
+                    note.empty() ? s.diodeName.c_str() : note.c_str(), runs.c_str(),
+                    change.c_str());
     }
     return 0;
 }

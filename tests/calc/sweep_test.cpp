@@ -2,6 +2,7 @@
 // Sweeps on several threads: the same table as on one, a stop that keeps the
 // points before it, progress on the caller's thread, CSV written in parts.
 #include "calculation/sweep.h"
+#include "platform/cores.h"
 
 #include <gtest/gtest.h>
 

@@ -298,7 +298,9 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"sweep_with_json", {"inductive", "--sweep=U:1:2:3", "--json"}},
                     UsageCase{"unknown_diode_model", {"capacitive", "--simulate=fast"}},
                     UsageCase{"simulate_with_sweep",
-                              {"capacitive", "--simulate", "--sweep=E:5:10:3"}}),
+                              {"capacitive", "--simulate", "--sweep=E:5:10:3"}},
+                    UsageCase{"unknown_refine_diode_model", {"capacitive", "--refine=fast"}},
+                    UsageCase{"refine_with_sweep", {"capacitive", "--refine", "--sweep=E:5:10:3"}}),
     [](const testing::TestParamInfo<UsageCase> &info) { return std::string(info.param.name); });
 
 TEST(CommandLine, SchemeOfTheCapacitiveReactionList) {
@@ -1136,6 +1138,20 @@ std::vector<std::vector<std::string>> UsesOf(CommandOption option, const DesignF
         return {{"--pdf=" + folder.Path("option.pdf")}};
     case CommandOption::Simulate:
         return {{"--simulate"}, {"--simulate=method"}, {"--simulate=silicon"}};
+    case CommandOption::Refine:
+        return {{"--refine"}, {"--refine=method"}};
+    case CommandOption::Parts:
+        return {{"--parts"}};
+    case CommandOption::Series:
+        return {{"--series=E12"}};
+    case CommandOption::MainsTolerance:
+        return {{"--mains-tolerance=5"}};
+    case CommandOption::CapTolerance:
+        return {{"--cap-tolerance=10"}};
+    case CommandOption::MonteCarlo:
+        return {{"--montecarlo=2"}};
+    case CommandOption::Seed:
+        return {{"--seed=7"}};
     }
     return {};
 }
@@ -1160,8 +1176,12 @@ TEST(CommandLine, EveryOptionCalculatesBeforeAndAfterTheName) {
                 const std::string where = Joined(args);
                 ASSERT_TRUE(run.exited) << where << ": signal " << run.signal;
                 // The simulation's own verdict aside (5), the calculation is done.
-                EXPECT_TRUE(run.code == 0 ||
-                            (spec.option == CommandOption::Simulate && run.code == 5))
+                // Each of the parts' options asks for the parts, checked at the corners.
+                const bool simulates =
+                    spec.option != CommandOption::Seed &&
+                    (spec.option == CommandOption::Simulate ||
+                     spec.option == CommandOption::Refine || spec.option >= CommandOption::Parts);
+                EXPECT_TRUE(run.code == 0 || (simulates && run.code == 5))
                     << where << ": " << run.code;
                 EXPECT_FALSE(run.out.empty()) << where;
                 EXPECT_NE(run.err.find("libc.so"), std::string::npos) << "LD_DEBUG had no effect";

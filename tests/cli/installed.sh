@@ -31,8 +31,8 @@ usr=$work/usr
 bins=$(find "$usr/bin" -mindepth 1 -printf '%f\n' | sort)
 [ "$bins" = timbral ] || fail "bin/ should hold timbral alone, it holds:" "$bins"
 helpers=$(find "$usr/libexec/timbral" -mindepth 1 -printf '%f\n' | sort | tr '\n' ' ')
-[ "$helpers" = "timbral-pdf timbral-window " ] ||
-    fail "libexec/timbral/ should hold timbral-pdf and timbral-window, it holds: $helpers"
+[ "$helpers" = "timbral-pdf timbral-spread timbral-window " ] ||
+    fail "libexec/timbral/ should hold timbral-pdf, timbral-spread and timbral-window, it holds: $helpers"
 cli=$(find "$work" -name 'timbral-cli*')
 [ -z "$cli" ] || fail "timbral-cli is installed:" "$cli"
 

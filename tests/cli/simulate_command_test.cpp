@@ -3,6 +3,7 @@
 // in --json, and a check that fails keeping the report.
 #include "tests/cli/process.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -119,6 +120,46 @@ TEST(SimulateCommand, AFailedCheckKeepsTheReportAndSaysWhy) {
     EXPECT_EQ(simulation.value("status").toString(), QStringLiteral("failed"));
     EXPECT_EQ(simulation.value("message").toString(), QString::fromStdString(message));
     EXPECT_FALSE(simulation.contains("Uout"));
+}
+
+} // namespace
+
+namespace {
+
+// The ratings and verdicts beside the method's quantities, in the text and in
+// --json.
+TEST(SimulateCommand, TheRatingsAndVerdictsComeWithTheCheck) {
+    const ProcessRun text = Timbral({"capacitive", "scheme=1", "--simulate"});
+    ASSERT_TRUE(text.exited);
+    EXPECT_EQ(text.code, 0) << text.err;
+    EXPECT_NE(text.out.find("\n  Пульсации в 2,"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find(" раза выше заданных: ёмкость конденсатора мала"), std::string::npos);
+    // "—" stands where the calculation has nothing to compare with.
+    EXPECT_NE(text.out.find("\n  Пусковой ток диода, А"), std::string::npos);
+    EXPECT_EQ(Row(text.out, "Пусковой ток диода, А"), std::vector<double>{});
+
+    const QJsonObject simulation =
+        Json(Timbral({"capacitive", "scheme=1", "--simulate", "--json"}).out)
+            .value("simulation")
+            .toObject();
+    for (const char *key : {"Ic_rms", "inrush_peak", "Ur_peak_noload", "Ur_peak_mains_high",
+                            "ripple_pp", "Pd", "I1_rms", "VA", "efficiency"})
+        EXPECT_GT(simulation.value(key).toDouble(), 0) << key;
+    const QJsonObject verdicts = simulation.value("verdicts").toObject();
+    EXPECT_EQ(verdicts.value("ripple").toString(), QStringLiteral("missed"));
+    EXPECT_EQ(verdicts.value("Uout").toString(), QStringLiteral("ok"));
+    EXPECT_FALSE(verdicts.contains("Ic_rms"));
+    const QJsonArray rows = simulation.value("rows").toArray();
+    ASSERT_EQ(rows.size(), 15);
+    EXPECT_EQ(rows.at(0).toObject().value("key").toString(), QStringLiteral("Uout"));
+    EXPECT_TRUE(rows.at(2).toObject().value("calculated").isNull()); // ripple_pp
+    EXPECT_TRUE(
+        simulation.value("summary").toString().startsWith(QStringLiteral("Пульсации в 2,")));
+
+    const QJsonObject stabilizer =
+        Json(Timbral({"stabilizer", "--simulate", "--json"}).out).value("simulation").toObject();
+    EXPECT_GT(stabilizer.value("duty").toDouble(), 5.0 / 27);
+    EXPECT_EQ(stabilizer.value("calculated").toObject().value("duty").toDouble(), 5.0 / 27);
 }
 
 } // namespace

@@ -69,8 +69,6 @@ std::vector<ModelCase> ModelCases() {
         {"CapacitiveBridge", CapacitiveDesign(2, kDefaults)},
         {"CapacitiveCentreTap", CapacitiveDesign(1, kDefaults)},
         {"InductiveBridge", InductiveDesign(1, kDefaults)},
-        {"StepDown", StabilizerDesign(StabilizerType::StepDown, kStabilizer)},
-        {"StepUp", StabilizerDesign(StabilizerType::StepUp, {12, 27, 10, 0.01, 1, 3, 0.1})},
     };
 }
 
@@ -87,6 +85,29 @@ TEST_P(DiodeModels, SiliconGivesALowerOutputThanTheMethod) {
 
 INSTANTIATE_TEST_SUITE_P(Designs, DiodeModels, testing::ValuesIn(ModelCases()),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A stabilizer is checked at the duty ratio its regulator would set: the silicon
+// diode's drop is made up by a longer duty, and the output stays at E1.
+class RegulatedDiodeModels : public testing::TestWithParam<ModelCase> {};
+
+TEST_P(RegulatedDiodeModels, SiliconNeedsALongerDutyForTheSameOutput) {
+    const SimulationResult method = Simulate(GetParam().design, DiodeModel::Method);
+    const SimulationResult silicon = Simulate(GetParam().design, DiodeModel::Silicon);
+    ASSERT_EQ(method.status, SimulationStatus::Done) << method.message;
+    ASSERT_EQ(silicon.status, SimulationStatus::Done) << silicon.message;
+    EXPECT_GT(silicon.duty, 1.01 * method.duty);
+    EXPECT_NEAR(silicon.Simulated("Uout"), method.Simulated("Uout"),
+                0.01 * method.Simulated("Uout"));
+    EXPECT_LT(silicon.Simulated("efficiency"), 0.99 * method.Simulated("efficiency"));
+    EXPECT_NE(silicon.diodeName, method.diodeName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, RegulatedDiodeModels,
+    testing::Values(ModelCase{"StepDown", StabilizerDesign(StabilizerType::StepDown, kStabilizer)},
+                    ModelCase{"StepUp", StabilizerDesign(StabilizerType::StepUp,
+                                                         {12, 27, 10, 0.01, 1, 3, 0.1})}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 struct StabilizerCase {
     const char *name;

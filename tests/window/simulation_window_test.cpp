@@ -4,13 +4,19 @@
 #include "shell/simulation_window.h"
 #include "simulation/ngspice.h"
 #include "tests/window/app_fixture.h"
+#include "tests/window/file_dialogs.h"
 
+#include <QApplication>
 #include <QChartView>
+#include <QClipboard>
+#include <QFile>
 #include <QLabel>
 #include <QLineSeries>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <QValueAxis>
 
 class SimulationWindowTest : public AppFixture {
     Q_OBJECT
@@ -82,7 +88,9 @@ private slots:
         QCOMPARE(window->LastResult()->status, SimulationStatus::Done);
 
         QTableWidget *table = InWindow<QTableWidget>("tableSimulation");
-        QCOMPARE(table->rowCount(), 6);
+        // The method's six quantities with the no-load reverse voltages, the
+        // transformer, the losses, the capacitor and the inrush.
+        QCOMPARE(table->rowCount(), 15);
         QCOMPARE(Cell(0, 0), QStringLiteral("Выходное напряжение, В"));
         QCOMPARE(Cell(0, 1), QStringLiteral("9"));
         QVERIFY(qAbs(Cell(0, 3).toDouble()) < 2);
@@ -134,7 +142,7 @@ private slots:
         InWindow<QPushButton>("btnSimulationRun")->click();
         QVERIFY(WaitForRun());
         QCOMPARE(Window()->LastResult()->status, SimulationStatus::Done);
-        QCOMPARE(InWindow<QTableWidget>("tableSimulation")->rowCount(), 9);
+        QCOMPARE(InWindow<QTableWidget>("tableSimulation")->rowCount(), 14);
     }
 
     void aDesignThatCannotBeSimulatedGetsItsMessage() {
@@ -149,6 +157,167 @@ private slots:
                 ->text()
                 .startsWith(QStringLiteral("Схему нельзя смоделировать: ёмкость конденсатора")));
         QCOMPARE(InWindow<QTableWidget>("tableSimulation")->rowCount(), 0);
+    }
+
+    void theVerdictsSayWhatMatters() {
+        ShowPage("PageControl2", "tabCapacity");
+        Pick("comboSchemeC", 0); // half-wave: about twice the ripple asked for
+        Click("btnCapacity");
+        Click("btnSimulate");
+        QVERIFY(WaitForRun());
+        QVERIFY(InWindow<QLabel>("labelSimulationVerdict")
+                    ->text()
+                    .startsWith(QStringLiteral("Пульсации в 2,")));
+        QVERIFY(InWindow<QLabel>("labelSimulationVerdict")
+                    ->text()
+                    .contains(QStringLiteral("раза выше заданных: ёмкость конденсатора мала")));
+        QTableWidget *table = InWindow<QTableWidget>("tableSimulation");
+        QCOMPARE(table->horizontalHeaderItem(4)->text(), QStringLiteral("Оценка"));
+        QCOMPARE(Cell(0, 4), QStringLiteral("в норме"));
+        QCOMPARE(Cell(1, 4), QStringLiteral("не достигнуто"));
+        QCOMPARE(table->item(1, 0)->toolTip(),
+                 QStringLiteral("Первая гармоника выходного напряжения на частоте пульсаций, "
+                                "отнесённая к Uout: так пульсации определяет метод."));
+        // Only danger and missed are coloured: a safe or measured-only row is not.
+        const SimulationResult &r = *Window()->LastResult();
+        for (int row = 0; row < table->rowCount(); ++row) {
+            const RowVerdict v = r.rows[static_cast<std::size_t>(row)].verdict;
+            QCOMPARE(Highlighted(row), v == RowVerdict::Danger || v == RowVerdict::Missed);
+        }
+        QVERIFY(InWindow<QLabel>("labelSimulationLegend")
+                    ->text()
+                    .contains(QStringLiteral("не достигнуто")));
+        QVERIFY(InWindow<QLabel>("labelSimulationStatus")
+                    ->text()
+                    .contains(QStringLiteral(" Моделирование шло ")));
+    }
+
+    void ctrlCCopiesTheWholeTable() {
+        ShowPage("PageControl2", "tabCapacity");
+        Click("btnCapacity");
+        Click("btnSimulate");
+        QVERIFY(WaitForRun());
+        QApplication::clipboard()->clear();
+        QTableWidget *table = InWindow<QTableWidget>("tableSimulation");
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+        const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), table->rowCount() + 2); // header, rows, the last line's end
+        QCOMPARE(lines.front(), QStringLiteral("Величина\tРасчёт\tМоделирование\tОтклонение, "
+                                               "%\tОценка"));
+        QCOMPARE(lines.at(1),
+                 QStringList({Cell(0, 0), Cell(0, 1), Cell(0, 2), Cell(0, 3), Cell(0, 4)})
+                     .join(QLatin1Char('\t')));
+        QCOMPARE(lines.back(), QString());
+    }
+
+    void exportWritesTheWaveformsAsCsv() {
+        ShowPage("PageControl2", "tabCapacity");
+        Click("btnCapacity");
+        Click("btnSimulate");
+        QVERIFY(WaitForRun());
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        DialogSeen seen;
+        answerModal = ChooseFile("exportSimulationDialog", dir.filePath("waves"), 0, &seen);
+        InWindow<QPushButton>("btnSimulationExport")->click();
+        QCOMPARE(seen.times, 1);
+        QCOMPARE(seen.filters, QStringList{QStringLiteral("Таблица CSV (*.csv)")});
+        QFile file(dir.filePath("waves.csv"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.front(), QByteArray("t_s,Uout_V,Id_A,Ic_A"));
+        QCOMPARE(lines.size(),
+                 static_cast<qsizetype>(Window()->LastResult()->waves.time.size()) + 2);
+        QCOMPARE(lines.at(1).split(',').size(), 4);
+        QCOMPARE(InWindow<QLabel>("labelSimulationStatus")->text(),
+                 QStringLiteral("Сохранено: waves.csv"));
+
+        // A folder that is not there: the reason, and no «Сохранено».
+        answerModal =
+            ChooseFile("exportSimulationDialog", dir.filePath("no/such/waves.csv"), 0, nullptr);
+        InWindow<QPushButton>("btnSimulationExport")->click();
+        QVERIFY(!InWindow<QLabel>("labelSimulationStatus")
+                     ->text()
+                     .startsWith(QStringLiteral("Сохранено")));
+        QVERIFY(!QFile::exists(dir.filePath("no/such/waves.csv")));
+    }
+
+    void theAxesTakeRoundTicks() {
+        ShowPage("PageControl2", "tabCapacity");
+        Click("btnCapacity");
+        Click("btnSimulate");
+        QVERIFY(WaitForRun());
+        const QList<QAbstractAxis *> axes =
+            InWindow<QChartView>("chartSimulation")->chart()->axes();
+        QCOMPARE(axes.size(), 3);
+        const auto round = [](double step) {
+            const double decade = std::pow(10.0, std::floor(std::log10(step)));
+            const double m = step / decade;
+            return qAbs(m - 1) < 1e-9 || qAbs(m - 2) < 1e-9 || qAbs(m - 2.5) < 1e-9 ||
+                   qAbs(m - 5) < 1e-9 || qAbs(m - 10) < 1e-9;
+        };
+        for (QAbstractAxis *a : axes) {
+            auto *axis = static_cast<QValueAxis *>(a);
+            if (axis->orientation() == Qt::Horizontal) {
+                // The span shown, ticked from 0 at a round step: 3 periods of 20 ms.
+                QCOMPARE(axis->tickType(), QValueAxis::TicksDynamic);
+                QCOMPARE(axis->tickAnchor(), 0.0);
+                QVERIFY2(round(axis->tickInterval()),
+                         qPrintable(QString::number(axis->tickInterval())));
+                QCOMPARE(axis->tickInterval(), 20.0);
+                continue;
+            }
+            const double step = (axis->max() - axis->min()) / (axis->tickCount() - 1);
+            QVERIFY2(round(step), qPrintable(QString::number(step)));
+            const double ticks = axis->min() / step;
+            QVERIFY(qAbs(ticks - std::round(ticks)) < 1e-6);
+        }
+    }
+
+    void aRefusedRunClearsThePlot() {
+        ShowPage("PageControl2", "tabCapacity");
+        Pick("comboSchemeC", 2);
+        Click("btnCapacity");
+        Click("btnSimulate");
+        QVERIFY(WaitForRun());
+        QCOMPARE(InWindow<QChartView>("chartSimulation")->chart()->series().size(), 2);
+        Pick("comboSchemeC", 6); // its capacitance comes out negative
+        Click("btnCapacity");
+        Click("btnSimulate");
+        QVERIFY(WaitForRun());
+        QCOMPARE(Window()->LastResult()->status, SimulationStatus::Failed);
+        QCOMPARE(InWindow<QChartView>("chartSimulation")->chart()->series().size(), 0);
+        QVERIFY(!InWindow<QPushButton>("btnSimulationExport")->isEnabled());
+    }
+
+    void theButtonBringsAMinimisedWindowBack() {
+        ShowPage("PageControl1", "TabSheet2");
+        Click("btnStabilizer");
+        Click("btnSimulateStabilizer");
+        QVERIFY(WaitForRun());
+        QVERIFY(InWindow<QCheckBox>("checkSimulationInputRipple")->isVisible());
+        QVERIFY(InWindow<QLabel>("labelSimulationStatus")
+                    ->text()
+                    .contains(QStringLiteral("Коэффициент заполнения для E1: 0.18")));
+        Window()->showMinimized();
+        QVERIFY(Window()->isMinimized());
+        Click("btnSimulateStabilizer");
+        QVERIFY(!Window()->isMinimized());
+        QVERIFY(Window()->isVisible());
+        QVERIFY(WaitForRun());
+    }
+
+    void theInputRippleIsAnOption() {
+        ShowPage("PageControl1", "TabSheet2");
+        Click("btnStabilizer");
+        Click("btnSimulateStabilizer");
+        QVERIFY(WaitForRun());
+        QVERIFY(!Window()->LastResult()->Row("ripple_100hz"));
+        InWindow<QCheckBox>("checkSimulationInputRipple")->click();
+        QVERIFY(WaitForRun());
+        QCOMPARE(Window()->LastResult()->status, SimulationStatus::Done);
+        QVERIFY(Window()->LastResult()->Row("ripple_100hz"));
     }
 
     void closingTheWindowDuringARunStopsIt() {

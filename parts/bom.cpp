@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "parts/bom.h"
+
+#include "report/report_line.h"
+#include "simulation/simulation_json.h"
+
+#include <cmath>
+
+namespace {
+
+const char *UnitOf(const std::string &key) {
+    if (key == "U" || key == "VRRM" || key == "VF" || key == "E2" || key == "UCE")
+        return "В";
+    if (key == "C")
+        return "мкФ";
+    if (key == "L")
+        return "Гн";
+    if (key == "VA")
+        return "В·А";
+    if (key == "trr")
+        return "нс";
+    if (key == "tol_minus" || key == "tol_plus")
+        return "%";
+    return "А";
+}
+
+nlohmann::json Object(const Figures &f) {
+    nlohmann::json o = nlohmann::json::object();
+    for (const auto &[k, v] : f)
+        o[k] = JsonNumber(v);
+    return o;
+}
+
+std::string Percent(double v) {
+    return PartsNumber(v);
+}
+
+std::string CsvField(const std::string &s) {
+    if (s.find_first_of(";\"\r\n") == std::string::npos)
+        return s;
+    std::string q = "\"";
+    for (char c : s)
+        q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + "\"";
+}
+
+} // namespace
+
+std::string FiguresText(const Figures &f) {
+    std::string out;
+    for (const auto &[k, v] : f) {
+        if (!out.empty())
+            out += "; ";
+        out += k + " " + (std::isfinite(v) ? PartsNumber(v) + " " + UnitOf(k) : "не измерено");
+    }
+    return out;
+}
+
+std::string PartsText(const PartsSelection &sel, const PartsCheck *check,
+                      const SpreadResult *spread) {
+    const PartsSettings &s = sel.settings;
+    std::string t = "\n СПЕЦИФИКАЦИЯ: ряд " + s.series + ", сеть ±" + Percent(s.mainsTolerance) +
+                    " %, ёмкость −" + Percent(s.capTolMinus) + "/+" + Percent(s.capTolPlus) +
+                    " %, ЭДС ±" + Percent(s.emfTolerance) + " %\n";
+    for (const Position &p : sel.positions) {
+        t +=
+            "  " + PadRight(p.ref, 10) + PadLeft(std::to_string(p.quantity), 3) + " шт.  " + p.part;
+        if (p.kind == PositionKind::Capacitor)
+            t +=
+                " " + PartsNumber(p.value) + " мкФ " + PartsNumber(FigureOf(p.ratings, "U")) + " В";
+        else if (p.kind == PositionKind::Transformer)
+            t += ", " + PartsNumber(FigureOf(p.ratings, "VA")) + " В·А";
+        t += p.pass ? "" : "  — НЕ ГОДЕН";
+        t += "\n";
+        if (!p.ratings.empty() && p.kind != PositionKind::Transformer)
+            t += "      паспорт: " + FiguresText(p.ratings) + "\n";
+        t += "      нужно: " + FiguresText(p.required) + "\n";
+        if (!p.note.empty())
+            t += "      " + p.note + "\n";
+    }
+    for (const std::string &n : sel.notes)
+        t += "  " + n + "\n";
+    if (check) {
+        t += "\n ПРОВЕРКА НА КРАЯХ ДОПУСКОВ, диоды " + sel.diodeModelName + "\n";
+        for (const Corner &c : check->corners) {
+            const double m = (c.mains - 1) * 100;
+            t += "  " + PadRight(c.name, 32) + " сеть " +
+                 (m > 0   ? "+"
+                  : m < 0 ? "−"
+                          : "±") +
+                 PartsNumber(std::fabs(m)) + " %: ";
+            if (c.status != SimulationStatus::Done) {
+                t += c.message + "\n";
+                continue;
+            }
+            t += "Uout " + PartsNumber(c.Uout) + " В, пульсации " + PartsNumber(c.ripple) + " — " +
+                 (c.pass ? "годится" : "НЕ ГОДИТСЯ") + "\n";
+            for (const CornerStress &st : c.stresses)
+                t += "      " + PadRight(st.ref, 10) + PadRight(st.label, 36) +
+                     PadLeft(std::isfinite(st.value) ? PartsNumber(st.value) : "не измерено", 12) +
+                     (std::isfinite(st.rating) && std::isfinite(st.value)
+                          ? " из " + PartsNumber(st.rating)
+                          : std::string()) +
+                     (st.pass ? "" : "  превышено") + "\n";
+        }
+        for (const std::string &n : check->notes)
+            t += "  " + n + "\n";
+        t += std::string("  Итог: ") + (check->verdict ? "годится" : "не годится") + "\n";
+    }
+    if (spread) {
+        t += "\n РАЗБРОС (Монте-Карло): " + std::to_string(spread->runs) + " прогонов, затравка " +
+             std::to_string(spread->seed) + ", не удалось " + std::to_string(spread->failed) + "\n";
+        const auto line = [&](const char *what, const SpreadStats &st) {
+            t += "  " + PadRight(what, 24) + "мин " + PartsNumber(st.min) + ", сред " +
+                 PartsNumber(st.mean) + ", макс " + PartsNumber(st.max) + ", σ " +
+                 PartsNumber(st.sd) + "\n";
+        };
+        line("Выходное напряжение, В", spread->UoutStats);
+        line("Коэффициент пульсаций", spread->rippleStats);
+        t += "  Выход годных: " + FormatFixed(spread->yield * 100, 1, 0) + " %\n";
+    }
+    return t;
+}
+
+std::string PartsCsv(const PartsSelection &sel) {
+    std::string t = "ref;quantity;kind;part;value;unit;ratings;required;pass\r\n";
+    for (const Position &p : sel.positions)
+        t += CsvField(p.ref) + ";" + std::to_string(p.quantity) + ";" + PositionKindKey(p.kind) +
+             ";" + CsvField(p.part) + ";" + PartsNumber(p.value) + ";" + CsvField(p.unit) + ";" +
+             CsvField(FiguresText(p.ratings)) + ";" + CsvField(FiguresText(p.required)) + ";" +
+             (p.pass ? "yes" : "no") + "\r\n";
+    return t;
+}
+
+nlohmann::json PartsJson(const PartsSelection &sel, const PartsCheck *check,
+                         const SpreadResult *spread) {
+    nlohmann::json j;
+    const PartsSettings &s = sel.settings;
+    j["settings"] = {{"series", s.series},
+                     {"mainsTolerance", s.mainsTolerance},
+                     {"capTolMinus", s.capTolMinus},
+                     {"capTolPlus", s.capTolPlus},
+                     {"emfTolerance", s.emfTolerance}};
+    nlohmann::json positions = nlohmann::json::array();
+    bool allPass = true;
+    for (const Position &p : sel.positions) {
+        nlohmann::json o = {{"ref", p.ref},
+                            {"kind", PositionKindKey(p.kind)},
+                            {"quantity", p.quantity},
+                            {"part", p.part},
+                            {"value", JsonNumber(p.value)},
+                            {"unit", p.unit},
+                            {"ratings", Object(p.ratings)},
+                            {"required", Object(p.required)},
+                            {"pass", p.pass}};
+        if (!p.note.empty())
+            o["note"] = p.note;
+        positions.push_back(o);
+        allPass = allPass && p.pass;
+    }
+    j["positions"] = positions;
+    j["diodeModel"] = sel.diodeModelName;
+    if (check) {
+        nlohmann::json corners = nlohmann::json::array();
+        for (const Corner &c : check->corners) {
+            nlohmann::json o = {{"key", c.key},
+                                {"name", c.name},
+                                {"mains", c.mains},
+                                {"emf", c.emf},
+                                {"capacitance", c.capacitance},
+                                {"load", c.load}};
+            if (c.status == SimulationStatus::Done) {
+                o["Uout"] = JsonNumber(c.Uout);
+                o["ripple"] = JsonNumber(c.ripple);
+                nlohmann::json stresses = nlohmann::json::array();
+                for (const CornerStress &st : c.stresses)
+                    stresses.push_back({{"ref", st.ref},
+                                        {"key", st.key},
+                                        {"value", JsonNumber(st.value)},
+                                        {"rating", JsonNumber(st.rating)},
+                                        {"pass", st.pass}});
+                o["stresses"] = stresses;
+            } else {
+                o["Uout"] = nullptr;
+                o["ripple"] = nullptr;
+                o["message"] = c.message;
+            }
+            o["pass"] = c.pass;
+            corners.push_back(o);
+        }
+        j["corners"] = corners;
+        j["verdict"] = check->verdict && allPass ? "pass" : "fail";
+    } else {
+        j["corners"] = nlohmann::json::array();
+        j["verdict"] = allPass ? "unchecked" : "fail";
+    }
+    if (spread) {
+        const auto stats = [](const SpreadStats &st) {
+            return nlohmann::json{{"min", JsonNumber(st.min)},
+                                  {"mean", JsonNumber(st.mean)},
+                                  {"max", JsonNumber(st.max)},
+                                  {"sd", JsonNumber(st.sd)}};
+        };
+        j["spread"] = {{"runs", spread->runs},
+                       {"seed", spread->seed},
+                       {"done", spread->done},
+                       {"failed", spread->failed},
+                       {"Uout", stats(spread->UoutStats)},
+                       {"ripple", stats(spread->rippleStats)},
+                       {"yield", spread->yield}};
+    }
+    return j;
+}

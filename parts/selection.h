@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// From the design's numbers to parts one can order: capacitors of a preferred
+// series and a standard rated voltage, rectifier diodes or a bridge from the parts
+// data, and the specification of the custom parts (choke, transformer, switch).
+#pragma once
+
+#include "parts/parts_data.h"
+#include "simulation/circuit_design.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// The margins, the series and the tolerances the selection works to, in per cent
+// where they are tolerances.
+struct PartsSettings {
+    std::string series = "E6";
+    double mainsTolerance = 10; // ± of the mains voltage
+    double capTolMinus = 20;    // of an electrolytic capacitor's capacitance
+    double capTolPlus = 20;
+    double emfTolerance = 5;    // ± of the transformer's EMF
+    double voltageMargin = 1.5; // VRRM at least this times the reverse voltage
+    double currentMargin = 1.5; // IF(AV) at least this times the average current
+};
+
+enum class PositionKind { Capacitor, Diode, Bridge, Choke, Transformer, Switch };
+const char *PositionKindKey(PositionKind k); // "capacitor", "diode", ...
+
+// Named numbers in the order they are printed.
+using Figures = std::vector<std::pair<std::string, double>>;
+double FigureOf(const Figures &f, const std::string &key); // NaN when none
+
+struct Position {
+    std::string ref; // "C1", "VD1–VD4"
+    PositionKind kind = PositionKind::Capacitor;
+    int quantity = 1;
+    std::string part; // the part's name, or what to order for a custom part
+    double value = 0; // the main value, in `unit`
+    std::string unit; // "мкФ", "Гн", "В"
+    Figures ratings;  // the part's own, by key (U, C, VRRM, IFAV, IFSM, VA ...)
+    Figures required; // what the design asks of it, by the same keys
+    bool pass = true; // every rating at or above its requirement
+    std::string note; // Russian, why it does not pass or what to mind
+    // Which of the design's capacitors this is (capacitors only), see DesignCapacitors.
+    int slot = -1;
+    DiodePart diode; // diodes and bridges: the chosen part
+};
+
+struct PartsSelection {
+    PartsSettings settings;
+    std::vector<Position> positions;
+    bool fastRecovery = false;  // a rectangular supply or a stabilizer: trr matters
+    std::string diodeModel;     // the chosen diode's junction model (.model parameters)
+    std::string diodeModelName; // and where it comes from, for the user
+    std::vector<std::string> notes;
+};
+
+// The selection for a design (the method's, or a refined one in its place). Never
+// throws: a position no listed part fits is kept, marked as not passing.
+PartsSelection SelectParts(const CircuitDesign &design, const PartsLibrary &library,
+                           const PartsSettings &settings);
+
+// The next value of the series at or above `value` (any decade); NaN when the
+// series is empty or the value not a positive finite number.
+double NextSeriesValue(const ESeries &series, double value);
+// Whether `value` is a value of the series (to four significant figures).
+bool InSeries(const ESeries &series, double value);
+// The transformer's power rounded up in the series 10 16 25 40 63 100 ... VA.
+double StandardVA(double va);
+
+// The design's capacitances, µF, in the order of the capacitor positions' slots;
+// the corners and the spread change them through CapacitorSlot.
+std::vector<double> DesignCapacitors(const CircuitDesign &design);
+void SetDesignCapacitor(CircuitDesign &design, int slot, double uF);
+// The EMF the mains set: the secondary EMF of a rectifier, the input voltage of a
+// stabilizer.
+double DesignSupply(const CircuitDesign &design);
+void SetDesignSupply(CircuitDesign &design, double value);
+// The load current: the rectified current, or a stabilizer's nominal load current.
+double DesignLoad(const CircuitDesign &design);
+void SetDesignLoad(CircuitDesign &design, double value);
+
+// A junction model made from a data sheet's figures, for parts without a public one.
+std::string DerivedDiodeModel(const DiodePart &d);
+
+// A number with four significant figures and a point, whatever the locale.
+std::string PartsNumber(double v);

@@ -1,0 +1,378 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "parts/spread.h"
+
+#include "parts/corners.h"
+#include "platform/cores.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <limits>
+#include <numbers>
+#include <optional>
+#include <poll.h>
+#include <random>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <type_traits>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+// The design crosses to the worker as its bytes: the worker is built from the
+// same sources, and the magic and size below catch a stale one.
+static_assert(std::is_trivially_copyable_v<CircuitDesign>,
+              "the worker protocol sends CircuitDesign as bytes");
+constexpr std::uint32_t kMagic = 0x54534d43; // "CMST"
+
+// Uniform in [0, 1) with 53 random bits, then two normal deviates by Box–Muller:
+// written out so that a seed gives the same numbers with any C++ library.
+class Normal {
+public:
+    explicit Normal(std::uint64_t seed) : engine_(seed) {}
+    double operator()() {
+        if (spare_) {
+            spare_ = false;
+            return second_;
+        }
+        const double u1 = (static_cast<double>(engine_() >> 11) + 1) * 0x1p-53; // (0, 1]
+        const double u2 = static_cast<double>(engine_() >> 11) * 0x1p-53;       // [0, 1)
+        const double r = std::sqrt(-2 * std::log(u1));
+        second_ = r * std::sin(2 * std::numbers::pi * u2);
+        spare_ = true;
+        return r * std::cos(2 * std::numbers::pi * u2);
+    }
+
+private:
+    std::mt19937_64 engine_;
+    bool spare_ = false;
+    double second_ = 0;
+};
+
+bool WriteAllFd(int fd, const void *data, std::size_t size) {
+    const char *p = static_cast<const char *>(data);
+    while (size > 0) {
+        const ssize_t n = send(fd, p, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool ReadAllFd(int fd, void *data, std::size_t size) {
+    char *p = static_cast<char *>(data);
+    while (size > 0) {
+        const ssize_t n = read(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool WriteString(int fd, const std::string &s) {
+    const std::uint32_t n = static_cast<std::uint32_t>(s.size());
+    return WriteAllFd(fd, &n, sizeof n) && WriteAllFd(fd, s.data(), s.size());
+}
+
+bool ReadString(int fd, std::string &s) {
+    std::uint32_t n = 0;
+    if (!ReadAllFd(fd, &n, sizeof n) || n > (1u << 20))
+        return false;
+    s.resize(n);
+    return ReadAllFd(fd, s.data(), n);
+}
+
+struct Job {
+    CircuitDesign design;
+    SimulationOptions options;
+};
+
+bool SendJob(int fd, const Job &job) {
+    const std::uint32_t head[2] = {kMagic, static_cast<std::uint32_t>(sizeof(CircuitDesign))};
+    return WriteAllFd(fd, head, sizeof head) &&
+           WriteAllFd(fd, &job.design, sizeof(CircuitDesign)) &&
+           WriteString(fd, job.options.diodeModel) && WriteString(fd, job.options.diodeName);
+}
+
+struct Outcome {
+    std::int32_t done = 0;
+    std::int32_t met = 0;
+    double Uout = 0, ripple = 0;
+};
+
+Outcome RunOne(const Job &job) {
+    const SimulationResult r = Simulate(job.design, DiodeModel::Silicon, job.options);
+    Outcome o;
+    o.done = r.status == SimulationStatus::Done;
+    if (o.done) {
+        o.Uout = r.Simulated("Uout");
+        o.ripple = r.Simulated("ripple");
+        o.met = MeetsTargets(r);
+    }
+    return o;
+}
+
+struct Worker {
+    pid_t pid = -1;
+    int fd = -1;
+    int run = -1; // the run it is on, -1 when idle
+};
+
+// A worker started on one end of a socket pair, which it reads as its fd 3.
+std::optional<Worker> Start(const std::string &program) {
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
+        return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, sv[1], 3);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string path = program;
+    char *argv[] = {path.data(), nullptr};
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(sv[1]);
+    if (rc != 0) {
+        close(sv[0]);
+        return std::nullopt;
+    }
+    return Worker{pid, sv[0], -1};
+}
+
+void Finish(Worker &w, bool kill) {
+    if (w.fd >= 0)
+        close(w.fd);
+    w.fd = -1;
+    if (w.pid > 0) {
+        if (kill)
+            ::kill(w.pid, SIGTERM);
+        int status = 0;
+        while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    w.pid = -1;
+}
+
+} // namespace
+
+std::string SpreadWorkerProgram() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return {};
+    for (const fs::path &p :
+         {exe.parent_path() / "timbral-spread",
+          exe.parent_path().parent_path() / "libexec" / "timbral" / "timbral-spread"})
+        if (access(p.c_str(), X_OK) == 0)
+            return p.string();
+    return {};
+}
+
+SpreadStats Stats(const std::vector<double> &v) {
+    SpreadStats s;
+    if (v.empty()) {
+        s.min = s.mean = s.max = s.sd = std::numeric_limits<double>::quiet_NaN();
+        return s;
+    }
+    s.min = *std::min_element(v.begin(), v.end());
+    s.max = *std::max_element(v.begin(), v.end());
+    double sum = 0;
+    for (double x : v)
+        sum += x;
+    s.mean = sum / static_cast<double>(v.size());
+    double sq = 0;
+    for (double x : v)
+        sq += (x - s.mean) * (x - s.mean);
+    s.sd = v.size() > 1 ? std::sqrt(sq / static_cast<double>(v.size() - 1)) : 0;
+    return s;
+}
+
+std::vector<SpreadDraw> SpreadDraws(const PartsSelection &sel, bool stabilizer, int runs,
+                                    std::uint64_t seed) {
+    const PartsSettings &s = sel.settings;
+    Normal z(seed);
+    std::vector<SpreadDraw> draws;
+    draws.reserve(static_cast<std::size_t>(std::max(0, runs)));
+    for (int i = 0; i < runs; ++i) {
+        SpreadDraw d;
+        d.supply = 1 + z() * s.mainsTolerance / 300;
+        if (!stabilizer)
+            d.supply *= 1 + z() * s.emfTolerance / 300;
+        for (const Position &p : sel.positions) {
+            if (p.kind != PositionKind::Capacitor)
+                continue;
+            const double minus = FigureOf(p.ratings, "tol_minus") / 100;
+            const double plus = FigureOf(p.ratings, "tol_plus") / 100;
+            // An unequal tolerance is centred between its ends.
+            const double f = 1 + (plus - minus) / 2 + z() * (plus + minus) / 6;
+            d.capacitors.push_back(std::max(0.01, f));
+        }
+        draws.push_back(std::move(d));
+    }
+    return draws;
+}
+
+CircuitDesign SpreadDesign(const CircuitDesign &design, const PartsSelection &sel,
+                           const SpreadDraw &draw) {
+    CircuitDesign d = CornerDesign(design, sel, draw.supply, 1, 1);
+    std::size_t k = 0;
+    std::vector<int> set;
+    for (const Position &p : sel.positions) {
+        if (p.kind != PositionKind::Capacitor)
+            continue;
+        const double f = k < draw.capacitors.size() ? draw.capacitors[k] : 1;
+        ++k;
+        // A doubler's two capacitors share one value in the circuit: the first's.
+        if (p.slot < 0 || std::find(set.begin(), set.end(), p.slot) != set.end())
+            continue;
+        set.push_back(p.slot);
+        SetDesignCapacitor(d, p.slot, p.value * f);
+    }
+    return d;
+}
+
+SpreadResult RunSpread(const CircuitDesign &design, const PartsSelection &sel,
+                       const SpreadOptions &options, const SpreadProgress &progress,
+                       std::stop_token stop) {
+    SpreadResult result;
+    result.runs = std::max(0, options.runs);
+    result.seed = options.seed;
+    const std::vector<SpreadDraw> draws =
+        SpreadDraws(sel, IsStabilizer(design), result.runs, options.seed);
+    const SimulationOptions simOptions = PartsSimulationOptions(sel);
+    std::vector<Outcome> outcomes(draws.size());
+    std::vector<bool> finished(draws.size(), false);
+    const auto job = [&](int i) {
+        return Job{SpreadDesign(design, sel, draws[static_cast<std::size_t>(i)]), simOptions};
+    };
+    int doneCount = 0;
+
+    const std::string program = options.program.empty() ? SpreadWorkerProgram() : options.program;
+    unsigned wanted = options.workers ? options.workers : UsableCores();
+    wanted = std::min<unsigned>(wanted, static_cast<unsigned>(std::max(1, result.runs)));
+    std::vector<Worker> workers;
+    if (!program.empty())
+        for (unsigned k = 0; k < wanted; ++k)
+            if (std::optional<Worker> w = Start(program))
+                workers.push_back(*w);
+    if (workers.empty()) {
+        // No worker program: the runs one after the other in this process.
+        result.message = program.empty() ? "нет программы timbral-spread: прогоны по одному"
+                                         : "timbral-spread не запускается: прогоны по одному";
+        for (int i = 0; i < result.runs; ++i) {
+            if (stop.stop_requested()) {
+                result.stopped = true;
+                break;
+            }
+            outcomes[static_cast<std::size_t>(i)] = RunOne(job(i));
+            finished[static_cast<std::size_t>(i)] = true;
+            if (progress)
+                progress(++doneCount, result.runs);
+        }
+    } else {
+        result.workers = static_cast<unsigned>(workers.size());
+        int next = 0;
+        const auto give = [&](Worker &w) {
+            if (next >= result.runs || w.fd < 0)
+                return;
+            if (!SendJob(w.fd, job(next))) {
+                finished[static_cast<std::size_t>(next++)] = true; // lost: counted as failed
+                Finish(w, true);
+                return;
+            }
+            w.run = next++;
+        };
+        for (Worker &w : workers)
+            give(w);
+        for (;;) {
+            std::vector<pollfd> fds;
+            std::vector<Worker *> busy;
+            for (Worker &w : workers)
+                if (w.fd >= 0 && w.run >= 0) {
+                    fds.push_back({w.fd, POLLIN, 0});
+                    busy.push_back(&w);
+                }
+            if (fds.empty())
+                break;
+            if (stop.stop_requested()) {
+                result.stopped = true;
+                break;
+            }
+            const int n = poll(fds.data(), fds.size(), 100);
+            if (n < 0 && errno != EINTR)
+                break;
+            for (std::size_t k = 0; k < fds.size(); ++k) {
+                if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                Worker &w = *busy[k];
+                Outcome o;
+                const std::size_t run = static_cast<std::size_t>(w.run);
+                w.run = -1;
+                if (ReadAllFd(w.fd, &o, sizeof o))
+                    outcomes[run] = o;
+                else
+                    Finish(w, true); // the run died with its worker: failed
+                finished[run] = true;
+                if (progress)
+                    progress(++doneCount, result.runs);
+                give(w);
+            }
+        }
+        for (Worker &w : workers)
+            Finish(w, result.stopped);
+    }
+
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        if (!finished[i])
+            continue;
+        if (!outcomes[i].done) {
+            ++result.failed;
+            continue;
+        }
+        ++result.done;
+        result.Uout.push_back(outcomes[i].Uout);
+        result.ripple.push_back(outcomes[i].ripple);
+        result.met.push_back(outcomes[i].met != 0);
+    }
+    result.UoutStats = Stats(result.Uout);
+    result.rippleStats = Stats(result.ripple);
+    const long met = std::count(result.met.begin(), result.met.end(), true);
+    result.yield = result.runs > 0 ? static_cast<double>(met) / result.runs : 0;
+    return result;
+}
+
+int SpreadWorkerMain(int in, int out) {
+    for (;;) {
+        std::uint32_t head[2];
+        if (!ReadAllFd(in, head, sizeof head))
+            return 0; // the parent is done
+        if (head[0] != kMagic || head[1] != sizeof(CircuitDesign))
+            return 2;
+        Job job;
+        if (!ReadAllFd(in, &job.design, sizeof(CircuitDesign)) ||
+            !ReadString(in, job.options.diodeModel) || !ReadString(in, job.options.diodeName))
+            return 2;
+        const Outcome o = RunOne(job);
+        if (!WriteAllFd(out, &o, sizeof o))
+            return 0;
+    }
+}

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// «Спецификация»: the parts of a page's last calculation, their check at the
+// corners of the tolerances, the spread of Monte Carlo runs, and the bill of
+// materials exported as CSV or PDF. The runs go on a thread of their own.
+#pragma once
+
+#include "parts/corners.h"
+#include "parts/selection.h"
+#include "parts/spread.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <thread>
+
+class QChartView;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+struct Outcome;
+
+class PartsWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PartsWindow(QWidget *parent = nullptr);
+    ~PartsWindow() override;
+
+    // Shows the window for a design: the method's, or a refined one in its place.
+    void Open(const CircuitDesign &design, const QString &title);
+
+    bool Running() const { return running; }
+    const std::optional<PartsSelection> &Selection() const { return selection; }
+    const std::optional<PartsCheck> &Check() const { return check; }
+    const std::optional<SpreadResult> &Spread() const { return spread; }
+    // The settings as the controls hold them.
+    PartsSettings Settings() const;
+    // The block of the bill of materials for a saved report, empty before a selection.
+    QString BillText() const;
+    // Whether «+ спецификация» is ticked: the bill follows a saved report.
+    bool InReport() const;
+    // Writes the bill to `path`: CSV for a .csv name, else a PDF page. Throws SaveError.
+    void Export(const QString &path) const;
+
+signals:
+    void finished();       // the corners' runs have ended, whichever way
+    void spreadFinished(); // the Monte Carlo runs have
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void Select();
+    void RunSpread();
+    void Stop();
+    void ShowParts();
+    void ShowCorners();
+    void ShowSpread();
+    void SaveSettings() const;
+    void ExportClicked();
+
+    QLabel *labelPartsDesign = nullptr;
+    QCheckBox *checkPartsInReport = nullptr;
+    QComboBox *comboPartsSeries = nullptr;
+    QDoubleSpinBox *spinMainsTolerance = nullptr;
+    QDoubleSpinBox *spinCapTolerance = nullptr;
+    QDoubleSpinBox *spinEmfTolerance = nullptr;
+    QPushButton *btnPartsSelect = nullptr;
+    QTableWidget *tableParts = nullptr;
+    QTableWidget *tableCorners = nullptr;
+    QLabel *labelPartsVerdict = nullptr;
+    QSpinBox *spinRuns = nullptr;
+    QSpinBox *spinSeed = nullptr;
+    QPushButton *btnMonteCarlo = nullptr;
+    QPushButton *btnPartsStop = nullptr;
+    QPushButton *btnPartsExport = nullptr;
+    QProgressBar *progressParts = nullptr;
+    QLabel *labelSpread = nullptr;
+    QChartView *chartSpread = nullptr;
+    QChartView *chartSpreadRipple = nullptr;
+
+    std::optional<CircuitDesign> design;
+    PartsLibrary library;
+    std::optional<PartsSelection> selection;
+    std::optional<PartsCheck> check;
+    std::optional<SpreadResult> spread;
+    bool running = false;
+    int generation = 0;
+    std::jthread worker;
+};
+
+// The bill with its design's title for «Сохранить…», when the parts window of
+// `owner` has «+ спецификация» ticked and a selection; empty otherwise.
+QString PartsForSavedReport(const QWidget *owner);
+
+// «Спецификация» on a page, at `top` under its input fields, aligned with
+// «Моделирование»; a click opens the window (one, owned by `owner`) for the page's
+// last calculation.
+class QPushButton;
+QPushButton *AddPartsButton(QWidget *page, const char *name, int top, QWidget *owner,
+                            std::function<const Outcome *()> last);

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// --parts on the command line: the bill of materials after the report, the object
+// `parts` in --json, the spread, the settings' options and a user's parts file.
+#include "tests/cli/process.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+ProcessRun Timbral(std::vector<std::string> args, const ProcessOptions &options = {}) {
+    args.insert(args.begin(), TIMBRAL_PROGRAM);
+    return RunProcess(args, options);
+}
+
+// A folder of its own that stands for XDG_DATA_HOME, with no parts files in it.
+ProcessOptions NoUserFiles() {
+    ProcessOptions o;
+    o.set = {"XDG_DATA_HOME=/nonexistent-timbral-test"};
+    return o;
+}
+
+TEST(PartsCommand, TheBillOfMaterialsFollowsTheReport) {
+    const ProcessRun plain = Timbral({"capacitive", "scheme=3"});
+    const ProcessRun run = Timbral({"capacitive", "scheme=3", "--parts"}, NoUserFiles());
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(run.out.substr(0, plain.out.size()), plain.out);
+    const std::string block = run.out.substr(plain.out.size());
+    EXPECT_EQ(block.rfind("\n СПЕЦИФИКАЦИЯ: ряд E6, сеть ±10 %, ёмкость −20/+20 %, ЭДС ±5 %\n"
+                          "  C1          1 шт.  конденсатор электролитический ",
+                          0),
+              0u)
+        << block;
+    EXPECT_NE(block.find("\n ПРОВЕРКА НА КРАЯХ ДОПУСКОВ, диоды "), std::string::npos);
+    EXPECT_NE(block.find("  Итог: "), std::string::npos);
+    EXPECT_NE(block.find("трансформатор на заказ"), std::string::npos);
+}
+
+TEST(PartsCommand, JsonHoldsPositionsCornersAndVerdict) {
+    const ProcessRun run = Timbral({"capacitive", "scheme=3", "--json", "--parts", "--series=E12",
+                                    "--mains-tolerance=15", "--cap-tolerance=10"},
+                                   NoUserFiles());
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.code, 0) << run.err;
+    const nlohmann::json j = nlohmann::json::parse(run.out);
+    // The report's own keys stay.
+    EXPECT_EQ(j["calculation"], "capacitive");
+    EXPECT_TRUE(j.contains("quantities"));
+    const nlohmann::json &p = j["parts"];
+    EXPECT_EQ(p["settings"]["series"], "E12");
+    EXPECT_EQ(p["settings"]["mainsTolerance"], 15);
+    EXPECT_EQ(p["settings"]["capTolMinus"], 10);
+    ASSERT_GE(p["positions"].size(), 3u);
+    const nlohmann::json &c = p["positions"][0];
+    EXPECT_EQ(c["kind"], "capacitor");
+    EXPECT_EQ(c["unit"], "мкФ");
+    EXPECT_GE(c["value"].get<double>() * 0.9, c["required"]["C"].get<double>());
+    EXPECT_GE(c["ratings"]["U"].get<double>(), c["required"]["U"].get<double>());
+    const nlohmann::json &d = p["positions"][1];
+    EXPECT_EQ(d["kind"], "bridge");
+    for (const char *key : {"VRRM", "IFAV", "IFSM"})
+        EXPECT_GE(d["ratings"][key].get<double>(), d["required"][key].get<double>()) << key;
+    ASSERT_EQ(p["corners"].size(), 4u);
+    EXPECT_EQ(p["corners"][1]["mains"], 0.85);
+    EXPECT_EQ(p["corners"][2]["mains"], 1.15);
+    for (const nlohmann::json &corner : p["corners"]) {
+        EXPECT_TRUE(corner["Uout"].is_number());
+        EXPECT_TRUE(corner["ripple"].is_number());
+        EXPECT_TRUE(corner["pass"].is_boolean());
+        EXPECT_TRUE(corner.contains("name"));
+    }
+    EXPECT_TRUE(p["verdict"] == "pass" || p["verdict"] == "fail");
+    EXPECT_FALSE(p.contains("spread"));
+}
+
+TEST(PartsCommand, MonteCarloWithASeedRepeats) {
+    const std::vector<std::string> args = {"capacitive", "scheme=3", "--json", "--montecarlo=10",
+                                           "--seed=5"};
+    const ProcessRun a = Timbral(args, NoUserFiles());
+    const ProcessRun b = Timbral(args, NoUserFiles());
+    ASSERT_EQ(a.code, 0) << a.err;
+    const nlohmann::json sa = nlohmann::json::parse(a.out)["parts"]["spread"];
+    const nlohmann::json sb = nlohmann::json::parse(b.out)["parts"]["spread"];
+    EXPECT_EQ(sa["runs"], 10);
+    EXPECT_EQ(sa["seed"], 5);
+    for (const char *key : {"min", "mean", "max", "sd"}) {
+        EXPECT_TRUE(sa["Uout"][key].is_number()) << key;
+        EXPECT_EQ(sa["Uout"][key], sb["Uout"][key]) << key;
+        EXPECT_EQ(sa["ripple"][key], sb["ripple"][key]) << key;
+    }
+    EXPECT_LE(sa["Uout"]["min"].get<double>(), sa["Uout"]["max"].get<double>());
+    EXPECT_GE(sa["yield"].get<double>(), 0);
+    EXPECT_LE(sa["yield"].get<double>(), 1);
+}
+
+TEST(PartsCommand, ADamagedUserFileIsNamedAndTheShippedPartsServe) {
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("timbral-xdg-" + std::to_string(getpid()));
+    std::filesystem::create_directories(home / "timbral" / "parts");
+    std::ofstream(home / "timbral" / "parts" / "mine.csv")
+        << "part,kind,VRRM,IFAV,IFSM,VF,IF_VF,trr_ns,model\nKBP200,bridge,50,2\n";
+    ProcessOptions o;
+    o.set = {"XDG_DATA_HOME=" + home.string()};
+    const ProcessRun run = Timbral({"capacitive", "scheme=3", "--parts"}, o);
+    std::filesystem::remove_all(home);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.err, "timbral: " + (home / "timbral" / "parts" / "mine.csv").string() +
+                           ":2: нужно 9 полей, а их 4\n");
+    EXPECT_NE(run.out.find("KBP200"), std::string::npos);
+}
+
+struct BadOption {
+    const char *arg;
+    const char *message;
+};
+
+class PartsOptions : public testing::TestWithParam<BadOption> {};
+
+TEST_P(PartsOptions, AreRefusedWithTheirReason) {
+    const ProcessRun run = Timbral({"capacitive", GetParam().arg});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), std::string("timbral: ") + GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PartsOptions,
+    testing::Values(
+        BadOption{"--mains-tolerance=abc", "--mains-tolerance=abc: нужен процент от 0 до 100"},
+        BadOption{"--cap-tolerance=100", "--cap-tolerance=100: нужен процент от 0 до 100"},
+        BadOption{"--montecarlo=0", "--montecarlo=0: нужно число прогонов от 1 до 100000"},
+        BadOption{"--seed=-1", "--seed=-1: нужно целое число от 0"},
+        BadOption{"--series=X6", "--series=X6: нужен ряд E3, E6, E12, E24, E48, E96 или E192"}));
+
+} // namespace

@@ -1,0 +1,239 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// «Спецификация» on both pages: the parts of the page's last calculation, the
+// corners run off the GUI thread, the spread, the export and the settings kept.
+#include "parts/bom.h"
+#include "platform/save_file.h"
+#include "shell/parts_window.h"
+#include "shell/refine_panel.h"
+#include "shell/saving.h"
+#include "shell/simulation_window.h"
+#include "tests/window/app_fixture.h"
+#include "tests/window/pdf_tools.h"
+
+#include <QAreaSeries>
+#include <QChartView>
+#include <QCheckBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+class PartsWindowTest : public AppFixture {
+    Q_OBJECT
+
+    QTemporaryDir home;
+
+    PartsWindow *Window() const { return app->findChild<PartsWindow *>(); }
+
+    template <class T> T *InWindow(const char *name) const {
+        T *widget = Window()->findChild<T *>(QLatin1String(name));
+        if (!widget)
+            qFatal("no control named %s in the parts window", name);
+        return widget;
+    }
+
+    void OpenForBridge() {
+        ShowPage("PageControl2", "tabCapacity");
+        Pick("comboSchemeC", 2);
+        Click("btnCapacity");
+        Click("btnParts");
+    }
+
+    bool WaitForCorners() {
+        QSignalSpy finished(Window(), &PartsWindow::finished);
+        return Window()->Check() || finished.wait(60000);
+    }
+
+private slots:
+    void initTestCase() {
+        // The settings and the user's parts in a folder of the test's own; the
+        // shipped parts stand there as the user's, since this program is not
+        // beside the build tree's share/.
+        QVERIFY(home.isValid());
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+        QDir().mkpath(home.filePath(QStringLiteral("data/timbral")));
+        QVERIFY(QFile::link(QStringLiteral(TIMBRAL_PARTS_SOURCE_DIR),
+                            home.filePath(QStringLiteral("data/timbral/parts"))));
+    }
+
+    void buttonsAboveSimulationOnBothPagesClearOfEveryControl() {
+        for (const char *name : {"btnParts", "btnPartsStabilizer"}) {
+            QPushButton *button = Find<QPushButton>(name);
+            QCOMPARE(button->text(), QStringLiteral("Спецификация"));
+            for (QWidget *other : button->parentWidget()->findChildren<QWidget *>(
+                     QString(), Qt::FindDirectChildrenOnly))
+                if (other != button && other->isVisibleTo(button->parentWidget()))
+                    QVERIFY2(!other->geometry().intersects(button->geometry()),
+                             qPrintable(other->objectName()));
+        }
+        QCOMPARE(Find<QPushButton>("btnParts")->parentWidget(), Find<QWidget>("TabSheet1"));
+        QCOMPARE(Find<QPushButton>("btnPartsStabilizer")->parentWidget(),
+                 Find<QWidget>("TabSheet2"));
+        // The controls beside it keep their places.
+        QCOMPARE(Find<QPushButton>("btnSimulate")->geometry(), QRect(186, 394, 120, 29));
+    }
+
+    void withoutACalculationItSaysSo() {
+        Click("btnParts");
+        QCOMPARE(ShownTexts(), QStringList({QStringLiteral("Сначала выполните расчёт")}));
+        QVERIFY(!Window());
+    }
+
+    void showsThePartsAndChecksTheCornersOffTheGuiThread() {
+        OpenForBridge();
+        PartsWindow *window = Window();
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->parentWidget(), app.get());
+        QVERIFY(window->Running());
+        QVERIFY(window->Selection());
+        const PartsSelection &sel = *window->Selection();
+        auto *parts = InWindow<QTableWidget>("tableParts");
+        QCOMPARE(parts->rowCount(), static_cast<int>(sel.positions.size()));
+        for (int i = 0; i < parts->rowCount(); ++i) {
+            QCOMPARE(parts->item(i, 0)->text(), QString::fromStdString(sel.positions[i].ref));
+            QCOMPARE(parts->item(i, 2)->text(), QString::fromStdString(sel.positions[i].part));
+        }
+        QVERIFY(WaitForCorners());
+        QVERIFY(!window->Running());
+        auto *corners = InWindow<QTableWidget>("tableCorners");
+        QCOMPARE(corners->rowCount(), 4);
+        QCOMPARE(corners->item(0, 0)->text(), QStringLiteral("номинал"));
+        QCOMPARE(corners->item(1, 1)->text(), QStringLiteral("-10.0 %"));
+        QCOMPARE(corners->item(0, 2)->text(),
+                 QString::fromStdString(PartsNumber(window->Check()->corners[0].Uout)));
+        QCOMPARE(InWindow<QLabel>("labelPartsVerdict")->text().startsWith(QStringLiteral("Итог: ")),
+                 true);
+        // The bill for a saved report is the command line's block.
+        QCOMPARE(window->BillText(), QString::fromStdString(PartsText(*window->Selection(),
+                                                                      &*window->Check(), nullptr)));
+    }
+
+    void spreadRunsAndShowsItsHistograms() {
+        OpenForBridge();
+        QVERIFY(WaitForCorners());
+        PartsWindow *window = Window();
+        InWindow<QSpinBox>("spinRuns")->setValue(6);
+        InWindow<QSpinBox>("spinSeed")->setValue(3);
+        QSignalSpy done(window, &PartsWindow::spreadFinished);
+        InWindow<QPushButton>("btnMonteCarlo")->click();
+        QVERIFY(window->Running());
+        QVERIFY(InWindow<QPushButton>("btnPartsStop")->isEnabled());
+        QVERIFY(done.wait(120000));
+        QVERIFY(window->Spread());
+        QCOMPARE(window->Spread()->runs, 6);
+        QCOMPARE(window->Spread()->seed, 3u);
+        QCOMPARE(window->Spread()->done, 6);
+        const QList<QAbstractSeries *> series =
+            InWindow<QChartView>("chartSpread")->chart()->series();
+        QCOMPARE(series.size(), 1);
+        // Two points a bin, the counts adding up to the runs.
+        const QList<QPointF> steps = static_cast<QAreaSeries *>(series[0])->upperSeries()->points();
+        QCOMPARE(steps.size(), 32);
+        double runs = 0;
+        for (int i = 0; i < steps.size(); i += 2)
+            runs += steps[i].y();
+        QCOMPARE(runs, 6.0);
+        QCOMPARE(steps.front().x(), window->Spread()->UoutStats.min);
+        QVERIFY(
+            InWindow<QLabel>("labelSpread")->text().startsWith(QStringLiteral("6 из 6 прогонов.")));
+    }
+
+    void exportsCsvAndPdf() {
+        OpenForBridge();
+        QVERIFY(WaitForCorners());
+        PartsWindow *window = Window();
+        const QString csv = home.filePath(QStringLiteral("bom.csv"));
+        const QString pdf = home.filePath(QStringLiteral("bom.pdf"));
+        window->Export(csv);
+        window->Export(pdf);
+        QFile c(csv), p(pdf);
+        QVERIFY(c.open(QIODevice::ReadOnly));
+        QCOMPARE(c.readAll(), QByteArray::fromStdString(PartsCsv(*window->Selection())));
+        QVERIFY(p.open(QIODevice::ReadOnly));
+        QVERIFY(p.read(5) == "%PDF-");
+        // A folder that does not exist: the save says so and leaves nothing.
+        bool refused = false;
+        try {
+            window->Export(home.filePath(QStringLiteral("missing/bom.csv")));
+        } catch (const SaveError &) {
+            refused = true;
+        }
+        QVERIFY(refused);
+    }
+
+    void aSavedReportCarriesTheBillWhenTicked() {
+        OpenForBridge();
+        QVERIFY(WaitForCorners());
+        PartsWindow *window = Window();
+        QCOMPARE(PartsForSavedReport(app.get()), QString());
+        InWindow<QCheckBox>("checkPartsInReport")->click();
+        const QString bill = PartsForSavedReport(app.get());
+        QCOMPARE(bill, QStringLiteral("\n Выпрямитель с ёмкостной нагрузкой: двухполупериодная "
+                                      "однофазная мостовая\n") +
+                           window->BillText());
+        const QString pdf = home.filePath(QStringLiteral("report.pdf"));
+        SaveReport({pdf, ReportFormat::Pdf}, Memo("memoRectifier"), bill);
+        // The report's page, then the bill's own.
+        QCOMPARE(PdfPages(pdf), 2);
+        const ToolOutput text = PdfText(pdf);
+        QVERIFY2(text.text, qPrintable(text.error));
+        QVERIFY(text.text->contains(QStringLiteral("СПЕЦИФИКАЦИЯ")));
+        InWindow<QCheckBox>("checkPartsInReport")->click();
+    }
+
+    // After «Уточнить» the parts are those of the refined design: the half-wave's
+    // capacitor, which the search more than doubles, is chosen at the refined value.
+    void theRefinedDesignIsTheOneSpecified() {
+        ShowPage("PageControl2", "tabCapacity");
+        Pick("comboSchemeC", 0);
+        Click("btnCapacity");
+        Click("btnSimulate");
+        auto *simulation = app->findChild<SimulationWindow *>();
+        QVERIFY(simulation);
+        QSignalSpy checked(simulation, &SimulationWindow::finished);
+        QVERIFY(simulation->LastResult() || checked.wait(60000));
+        simulation->findChild<QPushButton *>(QStringLiteral("btnRefine"))->click();
+        auto *panel = simulation->findChild<RefinePanel *>();
+        QSignalSpy refined(panel, &RefinePanel::finished);
+        QVERIFY(panel->LastResult() || refined.wait(120000));
+        QCOMPARE(panel->LastResult()->status, RefineStatus::Done);
+        // The refined design is no search's start: nothing is found for it.
+        QVERIFY(!simulation->RefinedFor(panel->LastResult()->design));
+        const double refinedC = DesignCapacitors(panel->LastResult()->design)[0];
+        Click("btnParts");
+        QVERIFY(WaitForCorners());
+        QVERIFY(InWindow<QLabel>("labelPartsDesign")
+                    ->text()
+                    .endsWith(QStringLiteral(" (уточнённый вариант)")));
+        const Position &c = Window()->Selection()->positions.front();
+        QCOMPARE(c.kind, PositionKind::Capacitor);
+        QVERIFY(FigureOf(c.required, "C") >= 0.999 * refinedC);
+        QVERIFY(c.value >= 0.999 * refinedC);
+    }
+
+    void settingsAreRemembered() {
+        OpenForBridge();
+        QVERIFY(WaitForCorners());
+        InWindow<QDoubleSpinBox>("spinMainsTolerance")->setValue(15);
+        InWindow<QComboBox>("comboPartsSeries")->setCurrentText(QStringLiteral("E12"));
+        Window()->close();
+        // A new window (the next start) takes them up.
+        PartsWindow fresh;
+        QCOMPARE(fresh.Settings().mainsTolerance, 15.0);
+        QCOMPARE(fresh.Settings().series, std::string("E12"));
+        QCOMPARE(fresh.Settings().capTolMinus, 20.0);
+    }
+};
+
+TIMBRAL_WINDOW_TEST_MAIN(PartsWindowTest)
+#include "parts_window_test.moc"
