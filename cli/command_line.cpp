@@ -593,7 +593,7 @@ CommandLineResult Calculate(const Invocation &in) {
         if (design)
             *refined = Refine(*design, *in.refine);
         else
-            refined->notes.push_back("Этот расчёт нельзя уточнить.");
+            refined->notes.emplace_back("Этот расчёт нельзя уточнить.");
         refined->diodes = *in.refine;
         if (refined->status != RefineStatus::Done) {
             result.code = kExitSimulation;

@@ -92,7 +92,7 @@ bool MeetsTargets(const SimulationResult &r) {
 }
 
 PartsCheck CheckCorners(const CircuitDesign &design, PartsSelection &selection,
-                        const CornerProgress &progress, std::stop_token stop) {
+                        const CornerProgress &progress, const std::stop_token &stop) {
     const PartsSettings &s = selection.settings;
     const double mainsLow = 1 - s.mainsTolerance / 100, mainsHigh = 1 + s.mainsTolerance / 100;
     const bool stabilizer = IsStabilizer(design);
@@ -204,8 +204,8 @@ PartsCheck CheckCorners(const CircuitDesign &design, PartsSelection &selection,
         if (c.key == "nominal") {
             const bool targets = MeetsTargets(r);
             if (!targets)
-                check.notes.push_back("В номинале выходное напряжение или пульсации не "
-                                      "достигают заданных.");
+                check.notes.emplace_back("В номинале выходное напряжение или пульсации не "
+                                         "достигают заданных.");
             c.pass = c.pass && targets;
         }
         all = all && c.pass;
@@ -218,7 +218,7 @@ PartsCheck CheckCorners(const CircuitDesign &design, PartsSelection &selection,
             if (std::isnan(st.value) && st.key != "Irr")
                 unmeasured = true;
     if (unmeasured)
-        check.notes.push_back("Часть нагрузок моделирование не измеряет: они не проверены.");
+        check.notes.emplace_back("Часть нагрузок моделирование не измеряет: они не проверены.");
     check.verdict = all;
     return check;
 }

@@ -62,4 +62,4 @@ using CornerProgress = std::function<void(int done, int total)>;
 // Runs the four corners in turn; sets the capacitors' required ripple current from
 // the nominal corner. Stopped runs leave the verdict false.
 PartsCheck CheckCorners(const CircuitDesign &design, PartsSelection &selection,
-                        const CornerProgress &progress = {}, std::stop_token stop = {});
+                        const CornerProgress &progress = {}, const std::stop_token &stop = {});

@@ -129,8 +129,13 @@ void ReadFile(const fs::path &file, PartsLibrary &lib) {
             else if (f.size() == 9 && f[0] == "part" && f[1] == "kind" && f[2] == "VRRM")
                 kind = FileKind::Diodes;
             else {
-                lib.problems.push_back(where + ":" + std::to_string(number) +
-                                       ": неизвестная строка заголовка «" + text + "»");
+                std::string problem = where;
+                problem += ':';
+                problem += std::to_string(number);
+                problem += ": неизвестная строка заголовка «";
+                problem += text;
+                problem += "»";
+                lib.problems.push_back(std::move(problem));
                 return;
             }
             continue;

@@ -484,14 +484,8 @@ PartsSelection SelectParts(const CircuitDesign &design, const PartsLibrary &lib,
                     sel.positions.push_back(Custom("L1", PositionKind::Choke, "дроссель на заказ",
                                                    L, "Гн",
                                                    {{"L", L}, {"I_avg", in.A}, {"I_peak", r.Ip}}));
-                double I1 = 0, I2 = 0, VA = r.Pg;
-                if constexpr (std::is_same_v<T, InductiveResult>) {
-                    I1 = r.I1;
-                    I2 = r.I2;
-                } else {
-                    I1 = r.I1;
-                    I2 = r.I2;
-                }
+                const double I1 = r.I1, I2 = r.I2;
+                const double VA = r.Pg;
                 Position t =
                     Custom("T1", PositionKind::Transformer, "трансформатор на заказ", supply, "В",
                            {{"E2", supply}, {"I2_rms", I2}, {"I1_rms", I1}, {"VA", VA}});
@@ -521,7 +515,7 @@ PartsSelection SelectParts(const CircuitDesign &design, const PartsLibrary &lib,
         }
     }
     if (sel.fastRecovery && chosen.kind == DiodeKind::Standard && !chosen.part.empty())
-        sel.notes.push_back("Быстрого диода с такими параметрами нет: выбран обычный, ток его "
-                            "обратного восстановления велик.");
+        sel.notes.emplace_back("Быстрого диода с такими параметрами нет: выбран обычный, ток его "
+                               "обратного восстановления велик.");
     return sel;
 }

@@ -252,7 +252,7 @@ CircuitDesign SpreadDesign(const CircuitDesign &design, const PartsSelection &se
 
 SpreadResult RunSpread(const CircuitDesign &design, const PartsSelection &sel,
                        const SpreadOptions &options, const SpreadProgress &progress,
-                       std::stop_token stop) {
+                       const std::stop_token &stop) {
     SpreadResult result;
     result.runs = std::max(0, options.runs);
     result.seed = options.seed;

@@ -55,7 +55,7 @@ using SpreadProgress = std::function<void(int done, int total)>;
 
 SpreadResult RunSpread(const CircuitDesign &design, const PartsSelection &selection,
                        const SpreadOptions &options, const SpreadProgress &progress = {},
-                       std::stop_token stop = {});
+                       const std::stop_token &stop = {});
 
 // min, mean, max and σ (of the sample, n − 1).
 SpreadStats Stats(const std::vector<double> &v);

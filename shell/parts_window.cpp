@@ -98,7 +98,8 @@ QChart *Histogram(const std::vector<double> &values, const QString &title) {
     for (double v : values)
         ++counts[static_cast<std::size_t>(
             std::clamp(static_cast<int>((v - lo) / width), 0, bins - 1))];
-    auto *upper = new QLineSeries;
+    // Kept by the chart: the area series only points at its bounding line.
+    auto *upper = new QLineSeries(chart);
     int most = 0;
     for (int i = 0; i < bins; ++i) {
         const int n = counts[static_cast<std::size_t>(i)];
@@ -319,7 +320,7 @@ void PartsWindow::Select() {
     PartsSelection sel = *selection;
     const int run = generation;
     QPointer<PartsWindow> self(this);
-    worker = std::jthread([self, d, sel, run](std::stop_token stop) mutable {
+    worker = std::jthread([self, d, sel, run](const std::stop_token &stop) mutable {
         const CornerProgress progress = [&](int done, int total) {
             const int percent = total ? done * 100 / total : 0;
             QMetaObject::invokeMethod(
@@ -370,7 +371,7 @@ void PartsWindow::RunSpread() {
     const PartsSelection sel = *selection;
     const int run = generation;
     QPointer<PartsWindow> self(this);
-    worker = std::jthread([self, d, sel, options, run](std::stop_token stop) {
+    worker = std::jthread([self, d, sel, options, run](const std::stop_token &stop) {
         const SpreadProgress progress = [&](int done, int total) {
             const int percent = total ? done * 100 / total : 0;
             QMetaObject::invokeMethod(
@@ -461,15 +462,21 @@ void PartsWindow::ShowCorners() {
 }
 
 void PartsWindow::ShowSpread() {
+    // A chart view gives its chart up when handed another: the old one is deleted here.
+    const auto show = [](QChartView *view, QChart *chart) {
+        QChart *old = view->chart();
+        view->setChart(chart);
+        delete old;
+    };
     if (!spread) {
-        chartSpread->setChart(Histogram({}, QStringLiteral("Выходное напряжение, В")));
-        chartSpreadRipple->setChart(Histogram({}, QStringLiteral("Коэффициент пульсаций")));
+        show(chartSpread, Histogram({}, QStringLiteral("Выходное напряжение, В")));
+        show(chartSpreadRipple, Histogram({}, QStringLiteral("Коэффициент пульсаций")));
         labelSpread->clear();
         return;
     }
     const SpreadResult &r = *spread;
-    chartSpread->setChart(Histogram(r.Uout, QStringLiteral("Выходное напряжение, В")));
-    chartSpreadRipple->setChart(Histogram(r.ripple, QStringLiteral("Коэффициент пульсаций")));
+    show(chartSpread, Histogram(r.Uout, QStringLiteral("Выходное напряжение, В")));
+    show(chartSpreadRipple, Histogram(r.ripple, QStringLiteral("Коэффициент пульсаций")));
     const auto stats = [](const SpreadStats &s) {
         return QStringLiteral("мин %1, сред %2, макс %3, σ %4")
             .arg(Number(s.min), Number(s.mean), Number(s.max), Number(s.sd));
@@ -578,7 +585,7 @@ void PartsWindow::ExportClicked() {
 }
 
 QPushButton *AddPartsButton(QWidget *page, const char *name, int top, QWidget *owner,
-                            std::function<const Outcome *()> last) {
+                            const std::function<const Outcome *()> &last) {
     // Under the last input field, over the box of kinds or types, aligned with
     // «Моделирование»: no control of the page moves, and the band above «Выход»
     // stays the note's.

@@ -104,4 +104,4 @@ QString PartsForSavedReport(const QWidget *owner);
 // last calculation.
 class QPushButton;
 QPushButton *AddPartsButton(QWidget *page, const char *name, int top, QWidget *owner,
-                            std::function<const Outcome *()> last);
+                            const std::function<const Outcome *()> &last);

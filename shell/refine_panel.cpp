@@ -92,7 +92,7 @@ void RefinePanel::Run(const CircuitDesign &design, DiodeModel diodes) {
     show();
     const int run = generation;
     QPointer<RefinePanel> self(this);
-    worker = std::jthread([self, design, diodes, run](std::stop_token stop) {
+    worker = std::jthread([self, design, diodes, run](const std::stop_token &stop) {
         int shown = -1;
         const RefineProgress progress = [&](double fraction) {
             const int percent = static_cast<int>(fraction * 100);

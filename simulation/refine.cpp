@@ -237,13 +237,13 @@ const char *RefineStatusKey(RefineStatus s) {
 }
 
 RefineResult Refine(const CircuitDesign &design, DiodeModel diodes, const RefineOptions &options,
-                    const RefineProgress &progress, std::stop_token stop) {
+                    const RefineProgress &progress, const std::stop_token &stop) {
     RefineResult out;
     out.diodes = diodes;
     out.design = design;
     if (IsStabilizer(design) && design.type == StabilizerType::StepDown &&
         !std::get<StabilizerCalculation>(design.result).filter) {
-        out.notes.push_back("Уточнить нельзя: нет расчёта выходного фильтра.");
+        out.notes.emplace_back("Уточнить нельзя: нет расчёта выходного фильтра.");
         return out;
     }
     std::vector<Knob> knobs = Knobs(design);
@@ -278,7 +278,7 @@ RefineResult Refine(const CircuitDesign &design, DiodeModel diodes, const Refine
     for (int run = 0; run < bound; ++run) {
         if (stop.stop_requested()) {
             out.status = RefineStatus::Stopped;
-            out.notes.push_back("Уточнение остановлено.");
+            out.notes.emplace_back("Уточнение остановлено.");
             return out;
         }
         SimulationProgress each;
@@ -288,7 +288,7 @@ RefineResult Refine(const CircuitDesign &design, DiodeModel diodes, const Refine
         ++out.runs;
         if (r.status == SimulationStatus::Stopped) {
             out.status = RefineStatus::Stopped;
-            out.notes.push_back("Уточнение остановлено.");
+            out.notes.emplace_back("Уточнение остановлено.");
             return out;
         }
         if (r.status != SimulationStatus::Done) {
@@ -296,9 +296,9 @@ RefineResult Refine(const CircuitDesign &design, DiodeModel diodes, const Refine
             if (!haveBest)
                 break; // the start itself cannot be simulated: nothing to step from
             // Back halfway (in log) towards the best design found.
-            for (std::size_t i = 0; i < knobs.size(); ++i) {
-                const double best = knobs[i].ref(out.design);
-                knobs[i].ref(trial) = std::sqrt(best * knobs[i].ref(trial));
+            for (auto &knob : knobs) {
+                const double best = knob.ref(out.design);
+                knob.ref(trial) = std::sqrt(best * knob.ref(trial));
             }
             continue;
         }

@@ -62,7 +62,7 @@ using RefineProgress = std::function<void(double fraction)>;
 // Never throws: a design that cannot be simulated ends Failed with the reason.
 RefineResult Refine(const CircuitDesign &design, DiodeModel diodes,
                     const RefineOptions &options = {}, const RefineProgress &progress = {},
-                    std::stop_token stop = {});
+                    const std::stop_token &stop = {});
 
 // Whether a check of the design meets the targets the search seeks (a check that
 // did not come to an end meets none): where the window suggests «Уточнить».

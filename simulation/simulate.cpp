@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -20,7 +21,7 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 // whether the last few periods agree.
 class SteadyWatch {
 public:
-    SteadyWatch(double period, const SimulationOptions &o) : period_(period), options_(o) {}
+    SteadyWatch(double period, SimulationOptions o) : period_(period), options_(std::move(o)) {}
 
     bool Point(double t, double v) {
         if (!started_) {
@@ -170,7 +171,7 @@ RunEnd RunCircuit(const Circuit &circuit, const RunPlan &plan, const SimulationO
     run.netlist.push_back(".options reltol=1e-4 rshunt=1e8 " + circuit.options);
     run.netlist.push_back(".tran " + SpiceNumber(circuit.period / 200) + " " + SpiceNumber(tstop) +
                           " 0 " + SpiceNumber(circuit.maxStep) + " uic");
-    run.netlist.push_back(".end");
+    run.netlist.emplace_back(".end");
     run.watched = {"time", circuit.outPlus, circuit.outMinus};
     SteadyWatch watch(circuit.period, options);
     if (plan.untilSteady)
@@ -182,7 +183,7 @@ RunEnd RunCircuit(const Circuit &circuit, const RunPlan &plan, const SimulationO
             const double f = std::clamp(v[0] / tstop, 0.0, 1.0);
             progress(plan.progressFrom + (plan.progressTo - plan.progressFrom) * f);
         };
-    run.stop = stop;
+    run.stop = std::move(stop);
     run.wallSeconds = wallLeft;
     run.read = {"time"};
     for (const std::string &node : nodes)
@@ -821,8 +822,13 @@ const char *DiodeModelKey(DiodeModel m) {
 SimulationResult Simulate(const CircuitDesign &design, DiodeModel diodes,
                           const SimulationOptions &options, const SimulationProgress &progress,
                           std::stop_token stop) {
-    const Context x{
-        design, diodes, options, options.runner, progress, stop, std::chrono::steady_clock::now()};
+    const Context x{design,
+                    diodes,
+                    options,
+                    options.runner,
+                    progress,
+                    std::move(stop),
+                    std::chrono::steady_clock::now()};
     SimulationResult result;
     result.diodes = diodes;
     result.status = SimulationStatus::Done;

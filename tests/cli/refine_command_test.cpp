@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -97,8 +97,8 @@ TEST(RefineCommand, ASearchThatFailsExitsWithFive) {
     const ProcessRun plain = Timbral(args);
     std::vector<std::string> refine = {"/usr/bin/env", "-C", folder, TIMBRAL_PROGRAM};
     refine.insert(refine.end(), args.begin(), args.end());
-    refine.push_back("--refine");
-    refine.push_back("--json");
+    refine.emplace_back("--refine");
+    refine.emplace_back("--json");
     const ProcessRun run = RunProcess(refine);
     fs::remove_all(folder);
     ASSERT_TRUE(run.exited);

@@ -53,15 +53,15 @@ TEST_P(EveryScheme, TheRatingsArePresentAndPositive) {
     ASSERT_EQ(r.status, SimulationStatus::Done) << r.message;
     std::vector<std::string> keys = {"Ic_rms", "ripple_pp", "Pd", "efficiency"};
     if (IsStabilizer(p.design)) {
-        keys.push_back("duty");
+        keys.emplace_back("duty");
     } else {
         for (const char *k : {"Ur_peak_noload", "Ur_peak_mains_high", "I1_rms", "VA"})
-            keys.push_back(k);
+            keys.emplace_back(k);
     }
     if (p.capacitiveInput)
-        keys.push_back("inrush_peak");
+        keys.emplace_back("inrush_peak");
     if (p.doubler)
-        keys.push_back("Ic2_rms");
+        keys.emplace_back("Ic2_rms");
     for (const std::string &key : keys) {
         const Comparison *row = r.Row(key);
         ASSERT_NE(row, nullptr) << key;
