@@ -55,7 +55,10 @@ void ReportState::Calculated(const Outcome &outcome) {
     report = true;
     stale = false;
     edited = false;
-    warningLabel->setText(QString::fromStdString(ImplausibleNote(ImplausibleQuantities(outcome))));
+    QString warning = QString::fromStdString(ImplausibleNote(ImplausibleQuantities(outcome)));
+    if (!warning.isEmpty())
+        warning += QLatin1Char('\n') + QString::fromUtf8(kRefineHint);
+    warningLabel->setText(warning);
     Show();
 }
 

@@ -26,6 +26,9 @@ public:
 
 inline constexpr char kReportStale[] = "Отчёт устарел: данные изменены после расчёта";
 inline constexpr char kReportEdited[] = "Отчёт изменён вручную";
+// After the impossible values in the window: where a usable design is found.
+inline constexpr char kRefineHint[] =
+    "«Уточнить» в окне «Моделирование» подбирает схему, которая выполняет требования.";
 
 class ReportState : public QObject {
     Q_OBJECT

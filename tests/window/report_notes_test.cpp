@@ -4,6 +4,7 @@
 #include "tests/window/app_fixture.h"
 #include "tests/window/file_dialogs.h"
 
+#include "shell/report_state.h"
 #include "shell/sweep/sweep_page.h"
 
 #include <QAbstractItemModel>
@@ -21,6 +22,9 @@ namespace {
 const QString kStale = QStringLiteral("Отчёт устарел: данные изменены после расчёта");
 const QString kEdited = QStringLiteral("Отчёт изменён вручную");
 const QString kNotApplicable = QStringLiteral("Метод расчёта не применим к этим входным данным.");
+// The window's note goes on to say where a usable design is found.
+const QString kWindowNotApplicable =
+    kNotApplicable + QLatin1Char('\n') + QString::fromUtf8(kRefineHint);
 
 } // namespace
 
@@ -55,13 +59,13 @@ private slots:
             << "tabCapacity"
             << "comboSchemeC" << 6 << QStringList{}
             << QStringLiteral("Емкость конденсатора, мкФ = -186: отрицательное значение\n") +
-                   kNotApplicable;
+                   kWindowNotApplicable;
         QTest::newRow("delta bridge, 380 V, 12 V 0.1 A")
             << "rectifier"
             << "tabCapacity"
             << "comboSchemeC" << 6 << QStringList{"editU=380", "editE=12", "editA=0,1"}
             << QStringLiteral("Емкость конденсатора, мкФ = -22: отрицательное значение\n") +
-                   kNotApplicable;
+                   kWindowNotApplicable;
         QTest::newRow("bridge 12 V 2 A from 230 V")
             << "rectifier"
             << "tabCapacity"
@@ -78,7 +82,7 @@ private slots:
             << QStringLiteral(
                    "Емкость фильтра из 2 звеньев, мкФ = 0: звено фильтра без ёмкости\n"
                    "Емкость фильтра из 3 звеньев, мкФ = 0: звено фильтра без ёмкости\n") +
-                   kNotApplicable;
+                   kWindowNotApplicable;
         QTest::newRow("step-down at 10 kHz")
             << "stabilizer"
             << ""
