@@ -268,7 +268,7 @@ private slots:
     void everyControlHasATooltip() {
         // The page «Зависимости» makes its controls when first opened.
         app->Sweeps();
-        const auto check = [this](const auto &widgets) {
+        const auto check = [](const auto &widgets) {
             for (const QWidget *widget : widgets)
                 if (!widget->objectName().startsWith(QLatin1String("qt_")))
                     QVERIFY2(!widget->toolTip().isEmpty(), qPrintable(widget->objectName()));
