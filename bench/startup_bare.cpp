@@ -77,10 +77,10 @@ int main(int argc, char *argv[]) {
         std::optional<QFont> face;
         if (at < eq) {
             // Family/15px or Family/9pt, then b, i, u for bold, italic, underlined.
-            const QString spec = QString::fromStdString(arg.substr(at + 1, eq - at - 1));
-            const qsizetype slash = spec.lastIndexOf(QLatin1Char('/'));
-            face = QFont(spec.left(slash));
-            QString size = spec.mid(slash + 1);
+            const QString faceText = QString::fromStdString(arg.substr(at + 1, eq - at - 1));
+            const qsizetype slash = faceText.lastIndexOf(QLatin1Char('/'));
+            face = QFont(faceText.left(slash));
+            QString size = faceText.mid(slash + 1);
             face->setBold(size.contains(QLatin1Char('b')));
             face->setItalic(size.contains(QLatin1Char('i')));
             face->setUnderline(size.contains(QLatin1Char('u')));

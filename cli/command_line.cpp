@@ -670,14 +670,14 @@ bool WriteAll(int fd, std::string_view text) {
 }
 
 std::optional<OptionUse> MatchOption(std::string_view arg) {
-    for (const OptionSpec &spec : kOptions) {
-        if (!StartsWith(arg, spec.name))
+    for (const OptionRow &row : kOptions) {
+        if (!StartsWith(arg, row.name))
             continue;
-        const std::string_view rest = arg.substr(spec.name.size());
-        if (rest.empty() && spec.value != OptionValue::Required)
-            return OptionUse{spec.option, std::nullopt};
-        if (StartsWith(rest, "=") && spec.value != OptionValue::None)
-            return OptionUse{spec.option, rest.substr(1)};
+        const std::string_view rest = arg.substr(row.name.size());
+        if (rest.empty() && row.value != OptionValue::Required)
+            return OptionUse{row.option, std::nullopt};
+        if (StartsWith(rest, "=") && row.value != OptionValue::None)
+            return OptionUse{row.option, rest.substr(1)};
     }
     return std::nullopt;
 }

@@ -59,13 +59,13 @@ enum class OptionValue {
     Optional, // --simulate or --simulate=silicon
 };
 
-struct OptionSpec {
+struct OptionRow {
     CommandOption option;
     std::string_view name; // without "=" and value
     OptionValue value;
 };
 
-inline constexpr std::array<OptionSpec, 19> kOptions = {{
+inline constexpr std::array<OptionRow, 19> kOptions = {{
     {CommandOption::Help, "--help", OptionValue::None},
     {CommandOption::Version, "--version", OptionValue::None},
     {CommandOption::Yes, "--yes", OptionValue::None},

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // From the design's numbers to parts one can order: capacitors of a preferred
 // series and a standard rated voltage, rectifier diodes or a bridge from the parts
-// data, and the specification of the custom parts (choke, transformer, switch).
+// data, and the requirements of the custom parts (choke, transformer, switch).
 #pragma once
 
 #include "parts/parts_data.h"

@@ -1163,9 +1163,9 @@ std::vector<std::vector<std::string>> UsesOf(CommandOption option, const DesignF
 // would show Qt's libraries and the window program's name.
 TEST(CommandLine, EveryOptionCalculatesBeforeAndAfterTheName) {
     const DesignFolder folder;
-    for (const OptionSpec &spec : kOptions) {
-        const std::vector<std::vector<std::string>> uses = UsesOf(spec.option, folder);
-        ASSERT_FALSE(uses.empty()) << spec.name << " has no use in this test";
+    for (const OptionRow &row : kOptions) {
+        const std::vector<std::vector<std::string>> uses = UsesOf(row.option, folder);
+        ASSERT_FALSE(uses.empty()) << row.name << " has no use in this test";
         for (const std::vector<std::string> &use : uses) {
             for (const bool optionFirst : {true, false}) {
                 std::vector<std::string> args = use;
@@ -1178,9 +1178,9 @@ TEST(CommandLine, EveryOptionCalculatesBeforeAndAfterTheName) {
                 // The simulation's own verdict aside (5), the calculation is done.
                 // Each of the parts' options asks for the parts, checked at the corners.
                 const bool simulates =
-                    spec.option != CommandOption::Seed &&
-                    (spec.option == CommandOption::Simulate ||
-                     spec.option == CommandOption::Refine || spec.option >= CommandOption::Parts);
+                    row.option != CommandOption::Seed &&
+                    (row.option == CommandOption::Simulate || row.option == CommandOption::Refine ||
+                     row.option >= CommandOption::Parts);
                 EXPECT_TRUE(run.code == 0 || (simulates && run.code == 5))
                     << where << ": " << run.code;
                 EXPECT_FALSE(run.out.empty()) << where;

@@ -193,7 +193,7 @@ private slots:
 
     // After «Уточнить» the parts are those of the refined design: the half-wave's
     // capacitor, which the search more than doubles, is chosen at the refined value.
-    void theRefinedDesignIsTheOneSpecified() {
+    void theRefinedDesignIsTheOneListed() {
         ShowPage("PageControl2", "tabCapacity");
         Pick("comboSchemeC", 0);
         Click("btnCapacity");
