@@ -320,34 +320,40 @@ void PartsWindow::Select() {
     PartsSelection sel = *selection;
     const int run = generation;
     QPointer<PartsWindow> self(this);
-    worker = std::jthread([self, d, sel, run](const std::stop_token &stop) mutable {
-        const CornerProgress progress = [&](int done, int total) {
-            const int percent = total ? done * 100 / total : 0;
+    worker = std::jthread(
+        [self, d, sel, run, progress = WorkerProgress(run)](const std::stop_token &stop) mutable {
+            PartsCheck c = CheckCorners(d, sel, progress, stop);
             QMetaObject::invokeMethod(
                 self,
-                [self, run, percent] {
-                    if (self && self->generation == run)
-                        self->progressParts->setValue(percent);
+                [self, run, c, sel] {
+                    if (!self || self->generation != run)
+                        return;
+                    self->running = false;
+                    self->selection = sel; // with the ripple current the check measured
+                    self->check = c;
+                    self->btnPartsStop->setEnabled(false);
+                    self->btnMonteCarlo->setEnabled(true);
+                    self->ShowParts();
+                    self->ShowCorners();
+                    emit self->finished();
                 },
                 Qt::QueuedConnection);
-        };
-        PartsCheck c = CheckCorners(d, sel, progress, stop);
+        });
+}
+
+std::function<void(int, int)> PartsWindow::WorkerProgress(int run) {
+    // Called on the worker's thread; the bar moves on the GUI thread, and only for
+    // the run still current.
+    return [self = QPointer<PartsWindow>(this), run](int done, int total) {
+        const int percent = total ? done * 100 / total : 0;
         QMetaObject::invokeMethod(
             self,
-            [self, run, c, sel] {
-                if (!self || self->generation != run)
-                    return;
-                self->running = false;
-                self->selection = sel; // with the ripple current the check measured
-                self->check = c;
-                self->btnPartsStop->setEnabled(false);
-                self->btnMonteCarlo->setEnabled(true);
-                self->ShowParts();
-                self->ShowCorners();
-                emit self->finished();
+            [self, run, percent] {
+                if (self && self->generation == run)
+                    self->progressParts->setValue(percent);
             },
             Qt::QueuedConnection);
-    });
+    };
 }
 
 void PartsWindow::RunSpread() {
@@ -371,33 +377,24 @@ void PartsWindow::RunSpread() {
     const PartsSelection sel = *selection;
     const int run = generation;
     QPointer<PartsWindow> self(this);
-    worker = std::jthread([self, d, sel, options, run](const std::stop_token &stop) {
-        const SpreadProgress progress = [&](int done, int total) {
-            const int percent = total ? done * 100 / total : 0;
+    worker = std::jthread(
+        [self, d, sel, options, run, progress = WorkerProgress(run)](const std::stop_token &stop) {
+            SpreadResult r = ::RunSpread(d, sel, options, progress, stop);
             QMetaObject::invokeMethod(
                 self,
-                [self, run, percent] {
-                    if (self && self->generation == run)
-                        self->progressParts->setValue(percent);
+                [self, run, r] {
+                    if (!self || self->generation != run)
+                        return;
+                    self->running = false;
+                    self->spread = r;
+                    self->btnPartsStop->setEnabled(false);
+                    self->btnMonteCarlo->setEnabled(true);
+                    self->btnPartsSelect->setEnabled(true);
+                    self->ShowSpread();
+                    emit self->spreadFinished();
                 },
                 Qt::QueuedConnection);
-        };
-        SpreadResult r = ::RunSpread(d, sel, options, progress, stop);
-        QMetaObject::invokeMethod(
-            self,
-            [self, run, r] {
-                if (!self || self->generation != run)
-                    return;
-                self->running = false;
-                self->spread = r;
-                self->btnPartsStop->setEnabled(false);
-                self->btnMonteCarlo->setEnabled(true);
-                self->btnPartsSelect->setEnabled(true);
-                self->ShowSpread();
-                emit self->spreadFinished();
-            },
-            Qt::QueuedConnection);
-    });
+        });
 }
 
 void PartsWindow::ShowParts() {

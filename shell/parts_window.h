@@ -58,6 +58,8 @@ protected:
 private:
     void Select();
     void RunSpread();
+    // The progress callback of the worker running `run` (corners or spread).
+    std::function<void(int, int)> WorkerProgress(int run);
     void Stop();
     void ShowParts();
     void ShowCorners();
